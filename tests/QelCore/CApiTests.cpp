@@ -1,0 +1,166 @@
+#include "qel_core.h"
+
+#include "ModelFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct EngineDeleter {
+    void operator()(qel_engine* engine) const { qel_engine_free(engine); }
+};
+using EnginePtr = std::unique_ptr<qel_engine, EngineDeleter>;
+
+// The application's adapter copies the text and releases it at once.
+std::string transcribe(qel_engine* engine, const std::vector<float>& samples)
+{
+    char* text = qel_engine_transcribe(engine, samples.data(), static_cast<int64_t>(samples.size()));
+    if (!text) {
+        const char* error = qel_last_error();
+        ADD_FAILURE() << "transcribe failed: " << (error ? error : "no error text");
+        return {};
+    }
+    std::string copy = text;
+    qel_string_free(text);
+    return copy;
+}
+
+class CApi : public testing::Test {
+protected:
+    std::string modelFile(const QelTools::RandomModelOptions& options, const std::string& name = "ggml-test.bin")
+    {
+        const auto path = folder_.file(name);
+        QelTools::writeRandomGgmlModel(path, options);
+        return path.string();
+    }
+
+    TemporaryFolder folder_;
+};
+
+} // namespace
+
+TEST_F(CApi, AdapterCallingSequenceGivesTheSameTextEveryTime)
+{
+    const auto path = modelFile(tinyModel(51865));
+    const auto audio = toneSamples(2.0, 0);
+    std::string texts[2];
+    for (auto& text : texts) {
+        // create, prompt, prewarm, transcribe, free: the adapter's order.
+        EnginePtr engine(qel_engine_new(path.c_str(), "auto"));
+        ASSERT_TRUE(engine) << qel_last_error();
+        EXPECT_EQ(qel_engine_set_initial_prompt(engine.get(), "QEL is a cross-platform voice dictation app. Speak QEL."), 0);
+        EXPECT_EQ(qel_engine_prewarm(engine.get()), 0);
+        text = transcribe(engine.get(), audio);
+    }
+    EXPECT_FALSE(texts[0].empty());
+    EXPECT_EQ(texts[0], texts[1]);
+}
+
+TEST_F(CApi, EmptyAudioGivesEmptyTextAndBadArgumentsFail)
+{
+    EnginePtr engine(qel_engine_new(modelFile(tinyModel(51864)).c_str(), "en"));
+    ASSERT_TRUE(engine) << qel_last_error();
+    char* text = qel_engine_transcribe(engine.get(), nullptr, 0);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "");
+    qel_string_free(text);
+
+    EXPECT_EQ(qel_engine_transcribe(engine.get(), nullptr, 5), nullptr);
+    EXPECT_NE(qel_last_error(), nullptr);
+    EXPECT_EQ(qel_engine_transcribe(nullptr, nullptr, 0), nullptr);
+    EXPECT_NE(qel_engine_set_initial_prompt(nullptr, "x"), 0);
+    EXPECT_NE(qel_engine_prewarm(nullptr), 0);
+}
+
+TEST_F(CApi, LongAudioIsTranscribedWindowByWindow)
+{
+    EnginePtr engine(qel_engine_new(modelFile(tinyModel(51865)).c_str(), "en"));
+    ASSERT_TRUE(engine) << qel_last_error();
+    const auto audio = toneSamples(31.0, 1);
+    const std::vector<float> first(audio.begin(), audio.begin() + 480000);
+    const std::vector<float> rest(audio.begin() + 480000, audio.end());
+    EXPECT_EQ(transcribe(engine.get(), audio), transcribe(engine.get(), first) + transcribe(engine.get(), rest));
+}
+
+TEST_F(CApi, EightThreadsOnOneEngineGiveTheTextsOfOneThread)
+{
+    EnginePtr engine(qel_engine_new(modelFile(tinyModel(51865)).c_str(), "auto"));
+    ASSERT_TRUE(engine) << qel_last_error();
+    constexpr int kAudios = 4;
+    std::vector<std::vector<float>> audios;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kAudios; ++i) {
+        audios.push_back(toneSamples(1.0 + 0.5 * i, i));
+        expected.push_back(transcribe(engine.get(), audios.back()));
+    }
+    EXPECT_NE(expected[0], expected[1]) << "the audio must shape the text";
+
+    std::vector<std::string> results(8);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] { results[t] = transcribe(engine.get(), audios[t % kAudios]); });
+    }
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(results[t], expected[t % kAudios]) << "thread " << t;
+}
+
+TEST_F(CApi, LanguageCodesAreCheckedWhenTheEngineIsCreated)
+{
+    const auto multilingual = modelFile(tinyModel(51865), "ggml-base.bin");
+    const auto english = modelFile(tinyModel(51864), "ggml-base.en.bin");
+    struct Case {
+        const std::string* model;
+        const char* language;
+        const char* errorFragment; // null: the engine is created
+    } cases[] = {
+        {&multilingual, "auto", nullptr},
+        {&multilingual, "de", nullptr},
+        {&multilingual, "haw", nullptr},
+        {&multilingual, "xx", "'xx'"},
+        {&multilingual, "", "''"},
+        {&multilingual, "yue", "'yue'"}, // the hundredth language needs a 51866-token model
+        {&english, "de", nullptr},
+        {&english, "klingon", "'klingon'"},
+    };
+    for (const auto& c : cases) {
+        EnginePtr engine(qel_engine_new(c.model->c_str(), c.language));
+        if (!c.errorFragment) {
+            EXPECT_TRUE(engine) << c.language << ": " << qel_last_error();
+            continue;
+        }
+        EXPECT_FALSE(engine) << c.language;
+        ASSERT_NE(qel_last_error(), nullptr);
+        EXPECT_NE(std::string(qel_last_error()).find(c.errorFragment), std::string::npos) << qel_last_error();
+    }
+}
+
+TEST_F(CApi, EnglishOnlyModelsIgnoreTheLanguage)
+{
+    const auto path = modelFile(tinyModel(51864));
+    const auto audio = toneSamples(1.5, 2);
+    EnginePtr automatic(qel_engine_new(path.c_str(), "auto"));
+    EnginePtr german(qel_engine_new(path.c_str(), "de"));
+    ASSERT_TRUE(automatic && german);
+    EXPECT_EQ(transcribe(automatic.get(), audio), transcribe(german.get(), audio));
+}
+
+TEST(CApiErrors, VersionIsBorrowedText)
+{
+    ASSERT_NE(qel_version(), nullptr);
+    EXPECT_FALSE(std::string(qel_version()).empty());
+}
+
+TEST(CApiErrors, MissingFileFailsWithAnErrorOnThatThreadOnly)
+{
+    EXPECT_EQ(qel_engine_new("/nonexistent/ggml-tiny.bin", "auto"), nullptr);
+    ASSERT_NE(qel_last_error(), nullptr);
+    EXPECT_NE(std::string(qel_last_error()).find("/nonexistent/ggml-tiny.bin"), std::string::npos);
+    const char* otherThreadError = "unset";
+    std::thread([&] { otherThreadError = qel_last_error(); }).join();
+    EXPECT_EQ(otherThreadError, nullptr);
+}
