@@ -2,12 +2,16 @@
 #include "App/Audio/AudioDeviceManager.h"
 #include "App/Main/AppDelegate.h"
 #include "App/State/AppState.h"
+#include "App/Utils/FileLogger.h"
 #include "App/Views/MenuBar/MenuBarScene.h"
 #include "App/Views/Settings/SettingsWindow.h"
 #include "Platform/Desktop/X11Connection.h"
+#include "Platform/EventLoop/SingleInstance.h"
 #include "Platform/EventLoop/TerminationSignals.h"
+#include "Platform/Log/Log.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 
 #include <csignal>
 #include <iostream>
@@ -33,13 +37,32 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QEL::AppIdentity::name);
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second QEL would record, transcribe and type every word a second time:
+    // it hands over to the running one before it touches any file or device.
+    Platform::SingleInstance instance(QEL::AppIdentity::bundleIdentifier);
+    if (!instance.isPrimary()) {
+        const bool shown = instance.activatePrimary();
+        Platform::printTagged(QEL::AppIdentity::name, shown ? "QEL is already running: its settings window is shown"
+                                                            : "QEL is already running");
+        return 0;
+    }
+    instance.onActivation([] { QEL::SettingsWindow::showShared(); });
     Platform::quitOnTerminationSignals();
 
     QEL::MenuBarScene scene(QEL::AppState::shared(), QEL::AudioDeviceManager::shared());
     QObject::connect(&scene, &QEL::MenuBarScene::settingsRequested, [] { QEL::SettingsWindow::showShared(); });
 
     QEL::AppDelegate delegate(QEL::AppState::shared());
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [&delegate] { delegate.applicationWillTerminate(); });
     delegate.applicationDidFinishLaunching();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        constexpr const char* message =
+            "The desktop offers no system tray, so QEL's menu cannot be shown; the hot key, "
+            "the toggle signal and the overlay still work";
+        Platform::printTagged(QEL::AppIdentity::name, message);
+        QEL::FileLogger::log(message);
+    }
     return application.exec();
 }
