@@ -3,6 +3,7 @@
 // pipe microphone into a text field of this test program.
 
 #include "App/Models/TranscriptHistoryStore.h"
+#include "Platform/Desktop/AutostartEntry.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 
 #include "Support/DesktopTest.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,16 @@ std::vector<float> spokenUtterance()
     }
     samples.resize(samples.size() + rate * 1.5, 0.0f);
     return samples;
+}
+
+// The value of the line "<key>=<value>" in a desktop entry; empty when absent.
+std::string desktopEntryValue(const fs::path& entry, const std::string& key)
+{
+    std::istringstream lines(TestSupport::fileContents(entry));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
 }
 
 // What a text field shows of inserted text: control characters are not typed.
@@ -139,10 +151,10 @@ protected:
     }
 
     // Starts the program and waits until its first engine load has ended.
-    void start()
+    void start(const fs::path& program = QEL_EXECUTABLE)
     {
         qel.setProcessEnvironment(environment);
-        qel.start(QEL_EXECUTABLE, {});
+        qel.start(QString::fromStdString(program.string()), {});
         ASSERT_TRUE(qel.waitForStarted());
         ASSERT_TRUE(waitForLog("Engine load done. isModelLoaded="));
     }
@@ -170,9 +182,9 @@ protected:
 
     static void postToggle()
     {
-        ASSERT_EQ(QProcess::execute("dbus-send",
-                                    {"--session", "--type=signal", "/com/tolvek/qel", "com.tolvek.qel.toggle"}),
-                  0);
+        ASSERT_EQ(
+            QProcess::execute("dbus-send", {"--session", "--type=signal", "/com/tolvek/qel", "com.tolvek.qel.toggle"}),
+            0);
     }
 
     // Ends the program as a log-out would; its exit status.
@@ -192,10 +204,7 @@ protected:
         return files;
     }
 
-    std::vector<QEL::SavedTranscript> history() const
-    {
-        return QEL::TranscriptHistoryStore(historyFolder()).loadAll();
-    }
+    std::vector<QEL::SavedTranscript> history() const { return QEL::TranscriptHistoryStore(historyFolder()).loadAll(); }
 
     // A text field of this program with the keyboard focus.
     void focus(QLineEdit& field) const
@@ -244,8 +253,7 @@ TEST_F(QelApplicationTest, WithoutASessionBusTheLaunchSaysSoAndTheHotKeyStillWor
     environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString("unix:path=" + (home / "no-bus").string()));
     start();
     EXPECT_TRUE(logHoldsInOrder({"App launched", "Setting up overlay...", "Overlay created", "Hotkey registered",
-                                 "Remote toggle listener not registered: ",
-                                 "Engine load done. isModelLoaded=true"}));
+                                 "Remote toggle listener not registered: ", "Engine load done. isModelLoaded=true"}));
 
     TestSupport::pressKeys({XK_Alt_L, XK_Shift_L, XK_space});
     EXPECT_TRUE(waitForLog("toggleRecording called. isRecording=false"));
@@ -257,10 +265,10 @@ TEST_F(QelApplicationTest, TheToggleSignalDictatesIntoTheFocusedFieldByKeystroke
     installRandomModel();
     store(std::string("keystroke"), "insertionMode");
     start();
-    EXPECT_TRUE(logHoldsInOrder({"App launched", "Requesting microphone access...", "Accessibility granted: true",
-                                 "Setting up overlay...", "Overlay created", "Hotkey registered", "Remote toggle listener registered",
-                                 "Loading STT engine with model: openai_whisper-small.en...",
-                                 "Engine load done. isModelLoaded=true"}));
+    EXPECT_TRUE(logHoldsInOrder(
+        {"App launched", "Requesting microphone access...", "Accessibility granted: true", "Setting up overlay...",
+         "Overlay created", "Hotkey registered", "Remote toggle listener registered",
+         "Loading STT engine with model: openai_whisper-small.en...", "Engine load done. isModelLoaded=true"}));
     QLineEdit field;
     focus(field);
 
@@ -301,8 +309,8 @@ TEST_F(QelApplicationTest, TheHotKeyDictatesThroughTheClipboardAndQuittingSavesT
     const auto entries = history();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(field.text().toStdString(), shownInAField(entries[0].text));
-    EXPECT_TRUE(logHoldsInOrder({"HOTKEY FIRED!", "Recording started OK", "Text copied to clipboard: ",
-                                 "App terminating", "Saved transcript to history: "}));
+    EXPECT_TRUE(logHoldsInOrder({"HOTKEY FIRED!", "Recording started OK",
+                                 "Text copied to clipboard: ", "App terminating", "Saved transcript to history: "}));
 }
 
 TEST_F(QelApplicationTest, WithoutASoundServerItStartsAndRefusesToRecord)
@@ -373,9 +381,10 @@ TEST_F(QelApplicationTest, TheBuiltInEngineFetchesItsModelFromTheHubAndDictatesI
     const fs::path tokenizer = home / "tokenizer";
     if (!QelTools::writeFetchedTestTokenizer(tokenizer))
         GTEST_SKIP() << "GPT-2's files are absent";
-    QelTools::writeRandomGgmlModel(home / "model.bin",
-                                   {.seed = 7, .vocab = QelTools::englishVocabularySize,
-                                    .pieces = QelTools::ordinaryPieces(tokenizer), .tokenEmbeddingSpread = 6.0f});
+    QelTools::writeRandomGgmlModel(home / "model.bin", {.seed = 7,
+                                                        .vocab = QelTools::englishVocabularySize,
+                                                        .pieces = QelTools::ordinaryPieces(tokenizer),
+                                                        .tokenEmbeddingSpread = 6.0f});
     QelTools::convertWhisperModel(home / "model.bin", home / "folders");
     TestSupport::ModelRepositoryHub hub;
     hub.addFolder("openai_whisper-small.en", home / "folders");
@@ -386,13 +395,14 @@ TEST_F(QelApplicationTest, TheBuiltInEngineFetchesItsModelFromTheHubAndDictatesI
     store(false, "useQelCoreEngine");
 
     const fs::path wav = home / "speech.wav";
-    TestSupport::runShellCommand("espeak-ng -w " + TestSupport::shellQuoted(wav) + " 'dictation by the built-in engine'");
+    TestSupport::runShellCommand("espeak-ng -w " + TestSupport::shellQuoted(wav) +
+                                 " 'dictation by the built-in engine'");
     std::vector<float> speech = TestSupport::microphoneSamples(wav);
     speech.resize(speech.size() + 16000 * 2, 0.0f);
 
     start();
-    EXPECT_TRUE(logHoldsInOrder({"Loading STT engine with model: openai_whisper-small.en...",
-                                 "Engine load done. isModelLoaded=true"}));
+    EXPECT_TRUE(logHoldsInOrder(
+        {"Loading STT engine with model: openai_whisper-small.en...", "Engine load done. isModelLoaded=true"}));
     EXPECT_THAT(hub.downloaded(), UnorderedElementsAreArray(hub.files()));
     QLineEdit field;
     focus(field);
@@ -401,8 +411,7 @@ TEST_F(QelApplicationTest, TheBuiltInEngineFetchesItsModelFromTheHubAndDictatesI
     ASSERT_TRUE(waitForLog("Recording started OK"));
     TestSupport::MicrophoneFeed microphone(speech);
     // The first utterance waits for the engine to load its models.
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !field.text().isEmpty(); }, std::chrono::minutes(3)))
-        << debugLog();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !field.text().isEmpty(); }, std::chrono::minutes(3))) << debugLog();
     EXPECT_TRUE(waitForLog("Transcription result: "));
     TestSupport::saveScreenshot("dictated", field.winId());
     postToggle();
@@ -415,5 +424,134 @@ TEST_F(QelApplicationTest, TheBuiltInEngineFetchesItsModelFromTheHubAndDictatesI
         << "field: " << field.text().toStdString() << "\nsaved: " << entries[0].text;
     // The tokenizer came from the hub too, at the first transcription.
     EXPECT_THAT(hub.downloaded("openai/whisper-base.en"), IsSupersetOf(hub.files("openai/whisper-base.en")));
+    EXPECT_EQ(terminate(), 0);
+}
+
+TEST_F(QelApplicationTest, ASecondStartShowsTheRunningOneWhichAloneDictates)
+{
+    installRandomModel();
+    store(std::string("keystroke"), "insertionMode");
+    start();
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QEL_EXECUTABLE, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_THAT(second.readAllStandardOutput().toStdString(),
+                HasSubstr("[QEL] QEL is already running: its settings window is shown"));
+    EXPECT_TRUE(TestSupport::waitUntil([] {
+        try {
+            return !TestSupport::runShellCommand("xdotool search --onlyvisible --name '^QEL Settings$'").empty();
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    })) << "the running QEL did not show its settings window";
+    TestSupport::saveScreenshot("settings shown");
+    // The second start left the running one's log alone.
+    EXPECT_TRUE(logHoldsInOrder({"App launched", "Engine load done. isModelLoaded=true"}));
+
+    QLineEdit field;
+    focus(field);
+    postToggle();
+    ASSERT_TRUE(waitForLog("Recording started OK"));
+    TestSupport::MicrophoneFeed microphone(spokenUtterance());
+    ASSERT_TRUE(waitForLog("Transcription result: "));
+    postToggle();
+    ASSERT_TRUE(waitForLog("Saved transcript to history: "));
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return field.text().toStdString() == shownInAField(entries[0].text); }))
+        << "field: " << field.text().toStdString() << "\nsaved: " << entries[0].text;
+    EXPECT_EQ(logCount("REMOTE TOGGLE received!"), 2u);
+    EXPECT_EQ(terminate(), 0);
+    EXPECT_EQ(historyFiles().size(), 1u);
+}
+
+TEST_F(QelApplicationTest, AStartAfterTheRunningOneWasKilledRunsNormally)
+{
+    installRandomModel();
+    start();
+    ::kill(static_cast<pid_t>(qel.processId()), SIGKILL);
+    ASSERT_TRUE(qel.waitForFinished(30000));
+    // The next launch writes a log of its own.
+    std::filesystem::remove(runtimeFolder() / "qel_debug.log");
+
+    start();
+    EXPECT_TRUE(
+        logHoldsInOrder({"App launched", "Remote toggle listener registered", "Engine load done. isModelLoaded=true"}));
+    postToggle();
+    EXPECT_TRUE(waitForLog("Recording started OK"));
+    EXPECT_EQ(terminate(), 0);
+}
+
+TEST_F(QelApplicationTest, WithoutASystemTrayItSaysSoAndTheToggleSignalStillDictates)
+{
+    // An X server of its own, with no tray host on it.
+    const fs::path displayFile = home / "display";
+    QProcess server;
+    server.start("sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>" +
+                                  QString::fromStdString(TestSupport::shellQuoted(displayFile.string()))});
+    ASSERT_TRUE(server.waitForStarted());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !TestSupport::fileContents(displayFile).empty(); }));
+    std::string display = TestSupport::fileContents(displayFile);
+    display.erase(display.find_last_not_of("\n") + 1);
+    environment.insert("DISPLAY", QString::fromStdString(":" + display));
+
+    installRandomModel();
+    qel.setProcessChannelMode(QProcess::SeparateChannels);
+    start();
+    ASSERT_TRUE(waitForLog("The desktop offers no system tray, so QEL's menu cannot be shown"));
+
+    postToggle();
+    ASSERT_TRUE(waitForLog("Recording started OK"));
+    TestSupport::MicrophoneFeed microphone(spokenUtterance());
+    ASSERT_TRUE(waitForLog("Transcription result: "));
+    postToggle();
+    ASSERT_TRUE(waitForLog("Saved transcript to history: "));
+    EXPECT_EQ(terminate(), 0);
+    EXPECT_EQ(history().size(), 1u);
+    const std::string printed = qel.readAllStandardOutput().toStdString();
+    EXPECT_THAT(printed, HasSubstr("[QEL] The desktop offers no system tray, so QEL's menu cannot be shown"));
+
+    server.terminate();
+    server.waitForFinished();
+}
+
+TEST_F(QelApplicationTest, InstalledUnderAPrefixItHasALauncherEntryAndAnIconAndStartsWithItsOwnLibrary)
+{
+    // A prefix whose path needs quoting in an Exec line.
+    const fs::path prefix = home / "my prefix";
+    TestSupport::runShellCommand("cmake --install " + TestSupport::shellQuoted(QEL_BUILD_DIR) + " --prefix " +
+                                 TestSupport::shellQuoted(prefix.string()));
+    const fs::path program = prefix / "bin" / "qel";
+    const fs::path entry = prefix / "share" / "applications" / "com.tolvek.qel.desktop";
+
+    EXPECT_THAT(
+        TestSupport::runShellCommand("desktop-file-validate " + TestSupport::shellQuoted(entry.string()) + " 2>&1"),
+        testing::Not(HasSubstr("error:")));
+    EXPECT_EQ(desktopEntryValue(entry, "Name"), "QEL");
+    EXPECT_EQ(desktopEntryValue(entry, "Categories"), "Utility;Accessibility;AudioVideo;");
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" /
+                                    (desktopEntryValue(entry, "Icon") + ".svg")));
+
+    // "Launch at login" of the installed program starts it with the launcher's line.
+    {
+        TestSupport::ScopedEnvironment config("XDG_CONFIG_HOME", (home / "config").string());
+        Platform::installAutostartEntry("qel.desktop", "QEL", fs::canonical(program));
+        EXPECT_EQ(desktopEntryValue(Platform::autostartEntryPath("qel.desktop"), "Exec"),
+                  desktopEntryValue(entry, "Exec"));
+    }
+
+    environment.remove("LD_LIBRARY_PATH");
+    const std::string libraries =
+        TestSupport::runShellCommand("env -u LD_LIBRARY_PATH ldd " + TestSupport::shellQuoted(program.string()));
+    EXPECT_THAT(libraries, HasSubstr("libqel_core.so => " + (prefix / "bin" / ".." / "lib").string()));
+    EXPECT_THAT(libraries, testing::Not(HasSubstr("not found")));
+
+    installRandomModel();
+    start(program);
+    EXPECT_TRUE(logHoldsInOrder({"App launched", "Engine load done. isModelLoaded=true"}));
     EXPECT_EQ(terminate(), 0);
 }
