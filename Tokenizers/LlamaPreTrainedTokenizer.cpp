@@ -1,5 +1,6 @@
 #include "Tokenizers/LlamaPreTrainedTokenizer.h"
 
+#include "Platform/Text/TextSearch.h"
 #include "Tokenizers/PostProcessors/PostProcessorFactory.h"
 #include "Tokenizers/PostProcessors/TemplateProcessing.h"
 #include "Tokenizers/StageConfig.h"
@@ -92,16 +93,8 @@ std::vector<std::string> LlamaPreTrainedTokenizer::tokenize(std::string_view tex
 {
     if (isLegacy_ || text.empty())
         return PreTrainedTokenizer::tokenize(text);
-    std::string marked(wordMarker);
-    for (std::size_t start = 0;;) {
-        const std::size_t found = text.find(wordMarker, start);
-        marked += text.substr(start, found == std::string_view::npos ? found : found - start);
-        if (found == std::string_view::npos)
-            break;
-        marked += ' ';
-        start = found + wordMarker.size();
-    }
-    std::vector<std::string> tokens = PreTrainedTokenizer::tokenize(marked);
+    std::vector<std::string> tokens =
+        PreTrainedTokenizer::tokenize(std::string(wordMarker) + Platform::replacingOccurrences(text, wordMarker, " "));
     // The marker in front of a leading special token makes no token of its own.
     if (tokens.size() >= 2 && tokens[0] == wordMarker && specialTokens().contains(tokens[1]))
         tokens.erase(tokens.begin());

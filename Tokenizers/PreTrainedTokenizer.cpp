@@ -1,6 +1,7 @@
 #include "Tokenizers/PreTrainedTokenizer.h"
 
 #include "Platform/Log/Log.h"
+#include "Platform/Text/TextSearch.h"
 #include "Tokenizers/Decoders/DecoderFactory.h"
 #include "Tokenizers/Models/BPE/BPETokenizer.h"
 #include "Tokenizers/Normalizers/NormalizerFactory.h"
@@ -57,13 +58,6 @@ std::unique_ptr<PreTrainedTokenizerModel> modelFor(const Hub::Config& tokenizerC
     Platform::printLine("Warning: Tokenizer model class " + name +
                         " is not registered, falling back to a standard BPE implementation.");
     return std::make_unique<BPETokenizer>(tokenizerConfig, tokenizerData, addedTokens);
-}
-
-std::string replacingAll(std::string text, std::string_view target, std::string_view replacement)
-{
-    for (std::size_t found = 0; (found = text.find(target, found)) != std::string::npos; found += replacement.size())
-        text.replace(found, target.size(), replacement);
-    return text;
 }
 
 } // namespace
@@ -148,7 +142,7 @@ std::string PreTrainedTokenizer::cleanUp(std::string_view text) const
     }};
     std::string cleaned(text);
     for (const auto& [target, replacement] : replacements)
-        cleaned = replacingAll(std::move(cleaned), target, replacement);
+        cleaned = Platform::replacingOccurrences(cleaned, target, replacement);
     return cleaned;
 }
 

@@ -13,9 +13,19 @@ void forEachCodePoint(std::string_view text,
         const int32_t begin = offset;
         UChar32 c = 0;
         U8_NEXT(bytes, offset, length, c);
-        const std::string_view encoded = text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(offset - begin));
+        const std::string_view encoded =
+            text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(offset - begin));
         visit(c < 0 ? std::nullopt : std::optional<char32_t>(static_cast<char32_t>(c)), encoded);
     }
+}
+
+std::size_t nextCodePointBoundary(std::string_view text, std::size_t offset)
+{
+    if (offset >= text.size())
+        return text.size();
+    auto index = static_cast<int32_t>(offset);
+    U8_FWD_1(reinterpret_cast<const uint8_t*>(text.data()), index, static_cast<int32_t>(text.size()));
+    return static_cast<std::size_t>(index);
 }
 
 std::optional<char32_t> firstCodePoint(std::string_view text)

@@ -15,6 +15,11 @@ namespace Platform {
 void forEachCodePoint(std::string_view text,
                       const std::function<void(std::optional<char32_t> codePoint, std::string_view bytes)>& visit);
 
+// The offset where the code point that starts at `offset` ends: a malformed
+// sequence (a character cut off, a stray byte) counts as one code point. The
+// text's size when `offset` is at or past the end.
+std::size_t nextCodePointBoundary(std::string_view text, std::size_t offset);
+
 // Whether every byte is below 0x80, so that each byte is one character.
 inline bool isASCII(std::string_view text)
 {

@@ -1,7 +1,6 @@
 #include "Tokenizers/AddedTokens/AddedTokensPattern.h"
 
 #include "Platform/Text/CharacterSets.h"
-#include "Platform/Text/Graphemes.h"
 #include "Platform/Text/UnicodeScalars.h"
 
 #include <algorithm>
@@ -12,18 +11,6 @@ namespace {
 std::uint64_t edgeKey(std::uint32_t node, char byte)
 {
     return (static_cast<std::uint64_t>(node) << 8) | static_cast<unsigned char>(byte);
-}
-
-// The offset of the code point after the one at `offset`; a byte that starts
-// no well-formed sequence counts as one code point.
-std::size_t nextCodePoint(std::string_view text, std::size_t offset)
-{
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::size_t next = offset + 1;
-    while (next < text.size() && next < offset + length && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-        ++next;
-    return next;
 }
 
 bool isWhiteSpaceAt(std::string_view text, std::size_t offset)
@@ -37,7 +24,7 @@ bool isWhiteSpaceAt(std::string_view text, std::size_t offset)
 AddedTokensPattern::AddedTokensPattern(std::vector<Record> records) : nodes_(1)
 {
     std::ranges::stable_sort(records, std::ranges::greater{},
-                             [](const Record& record) { return Platform::graphemeCount(record.content); });
+                             [](const Record& record) { return Platform::unicodeScalars(record.content).size(); });
     for (std::size_t rank = 0; rank < records.size(); ++rank) {
         const Record& record = records[rank];
         if (record.content.empty())
@@ -90,7 +77,7 @@ std::optional<AddedTokensPattern::Match> AddedTokensPattern::prefixedFromRun(std
     // greedy white space would take it.
     if (run.starts.empty() || offset < run.starts.front() || offset > run.starts.back()) {
         run.starts.clear();
-        for (std::size_t start = offset;; start = nextCodePoint(text, start)) {
+        for (std::size_t start = offset;; start = Platform::nextCodePointBoundary(text, start)) {
             run.starts.push_back(start);
             if (start >= text.size() || !isWhiteSpaceAt(text, start))
                 break;
@@ -122,7 +109,7 @@ std::vector<std::string_view> AddedTokensPattern::split(std::string_view text) c
         if (prefixed && (!match || prefixed->rank < match->rank))
             match = prefixed;
         if (!match) {
-            offset = nextCodePoint(text, offset);
+            offset = Platform::nextCodePointBoundary(text, offset);
             continue;
         }
         if (offset > pieceBegin)
@@ -131,7 +118,7 @@ std::vector<std::string_view> AddedTokensPattern::split(std::string_view text) c
         offset = match->contentEnd;
         if (match->suffix)
             while (offset < text.size() && isWhiteSpaceAt(text, offset))
-                offset = nextCodePoint(text, offset);
+                offset = Platform::nextCodePointBoundary(text, offset);
         pieceBegin = offset;
     }
     if (pieceBegin < text.size())

@@ -2,7 +2,7 @@
 
 // The cut of a text at its added tokens (texts the model never splits). It
 // behaves as the alternation of the contents taken literally, longest first
-// by characters (grapheme clusters) and in file order among equals, each
+// by code points and in file order among equals, each
 // preceded by optional white space when the token strips on its left and
 // followed by it when it strips on its right: the leftmost match wins, and at
 // one position the first alternative that matches. A prefix tree of the

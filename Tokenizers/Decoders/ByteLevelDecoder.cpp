@@ -1,6 +1,5 @@
 #include "Tokenizers/Decoders/ByteLevelDecoder.h"
 
-#include "Platform/Text/Normalization.h"
 #include "Platform/Text/UnicodeScalars.h"
 #include "Tokenizers/Models/BPE/ByteLevelAlphabet.h"
 
@@ -27,9 +26,8 @@ std::string bytesOf(std::string_view run)
 } // namespace
 
 ByteLevelDecoder::ByteLevelDecoder(const Hub::Config&, const std::set<std::string>& addedTokens)
+    : addedTokens_(addedTokens)
 {
-    for (const std::string& token : addedTokens)
-        addedTokens_.insert(Platform::nfc(token));
 }
 
 std::vector<std::string> ByteLevelDecoder::decode(const std::vector<std::string>& tokens) const
@@ -44,7 +42,7 @@ std::vector<std::string> ByteLevelDecoder::decode(const std::vector<std::string>
         inRun = false;
     };
     for (const std::string& token : tokens) {
-        if (!addedTokens_.empty() && addedTokens_.contains(Platform::nfc(token))) {
+        if (addedTokens_.contains(token)) {
             closeRun();
             pieces.push_back(token);
         } else {

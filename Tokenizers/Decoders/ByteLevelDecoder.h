@@ -19,7 +19,7 @@ public:
     std::vector<std::string> decode(const std::vector<std::string>& tokens) const override;
 
 private:
-    // Canonically composed, so that any form of an added token is found.
+    // Compared exactly, as the vocabulary compares token texts.
     std::set<std::string> addedTokens_;
 };
 

@@ -1,7 +1,5 @@
 #include "Tokenizers/Decoders/StripDecoder.h"
 
-#include "Platform/Text/Graphemes.h"
-#include "Platform/Text/Normalization.h"
 #include "Tokenizers/ConfigurationError.h"
 
 namespace Tokenizers {
@@ -26,12 +24,6 @@ std::string requiredContent(const Hub::Config& config)
     throw unparsable("content");
 }
 
-// Characters compare up to canonical equivalence.
-bool sameCharacters(std::string_view text, const std::string& content)
-{
-    return text == content || Platform::nfc(text) == Platform::nfc(content);
-}
-
 } // namespace
 
 StripDecoder::StripDecoder(const Hub::Config& config)
@@ -41,23 +33,16 @@ StripDecoder::StripDecoder(const Hub::Config& config)
 
 std::vector<std::string> StripDecoder::decode(const std::vector<std::string>& tokens) const
 {
-    const std::size_t length = Platform::graphemeCount(content_);
     std::vector<std::string> stripped;
     stripped.reserve(tokens.size());
     for (const std::string& token : tokens) {
         std::string_view rest = token;
-        for (std::int64_t count = 0; length > 0 && count < start_; ++count) {
-            const std::string_view front = Platform::graphemePrefix(rest, length);
-            if (!sameCharacters(front, content_))
-                break;
-            rest.remove_prefix(front.size());
-        }
-        for (std::int64_t count = 0; length > 0 && count < stop_; ++count) {
-            const std::string_view kept = Platform::dropLastGraphemes(rest, length);
-            if (!sameCharacters(rest.substr(kept.size()), content_))
-                break;
-            rest = kept;
-        }
+        // UTF-8 text that starts or ends with the content's bytes starts or
+        // ends with its code points.
+        for (std::int64_t count = 0; !content_.empty() && count < start_ && rest.starts_with(content_); ++count)
+            rest.remove_prefix(content_.size());
+        for (std::int64_t count = 0; !content_.empty() && count < stop_ && rest.ends_with(content_); ++count)
+            rest.remove_suffix(content_.size());
         stripped.emplace_back(rest);
     }
     return stripped;

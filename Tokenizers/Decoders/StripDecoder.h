@@ -1,8 +1,9 @@
 #pragma once
 
 // Removes up to "start" copies of a character ("content") from the front of
-// each token and up to "stop" from the back. A content of several characters
-// is removed as a whole; an empty one removes nothing.
+// each token and up to "stop" from the back, compared code point by code
+// point: a space before a combining mark is a space. A content of several
+// code points is removed as a whole; an empty one removes nothing.
 
 #include "Hub/Config/Config.h"
 #include "Tokenizers/Decoders/Decoder.h"

@@ -1,6 +1,6 @@
 #include "Tokenizers/Decoders/WordPieceDecoder.h"
 
-#include "Platform/Text/CanonicalSearch.h"
+#include "Platform/Text/TextSearch.h"
 #include "Tokenizers/ConfigurationError.h"
 
 namespace Tokenizers {
@@ -42,7 +42,7 @@ std::vector<std::string> WordPieceDecoder::decode(const std::vector<std::string>
 
 std::string WordPieceDecoder::cleanedUp(std::string_view text) const
 {
-    return Platform::replacingCanonicalMatches(re_.replaceAll(text, "$1"), " do not", " don't");
+    return Platform::replacingOccurrences(re_.replaceAll(text, "$1"), " do not", " don't");
 }
 
 } // namespace Tokenizers

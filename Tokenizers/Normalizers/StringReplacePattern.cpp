@@ -1,6 +1,6 @@
 #include "Tokenizers/Normalizers/StringReplacePattern.h"
 
-#include "Platform/Text/CanonicalSearch.h"
+#include "Platform/Text/TextSearch.h"
 #include "Tokenizers/ConfigurationError.h"
 
 namespace Tokenizers {
@@ -26,7 +26,7 @@ std::optional<StringReplacePattern> StringReplacePattern::from(const Hub::Config
 std::string StringReplacePattern::apply(std::string_view text) const
 {
     if (const auto* literal = std::get_if<Literal>(&pattern_))
-        return Platform::replacingCanonicalMatches(text, literal->pattern, replacement_);
+        return Platform::replacingOccurrences(text, literal->pattern, replacement_);
     return std::get<Platform::Regex>(pattern_).replaceAll(text, replacement_);
 }
 

@@ -26,7 +26,8 @@ public:
     // expression that does not compile.
     static std::optional<StringReplacePattern> from(const Hub::Config& config);
 
-    // Literal text matches canonically equivalent text too.
+    // Literal text matches code point by code point: a space before a
+    // combining mark is a space.
     std::string apply(std::string_view text) const;
 
 private:

@@ -1,26 +1,33 @@
 #include "Tokenizers/Normalizers/StripNormalizer.h"
 
+#include "Platform/Text/UnicodeScalars.h"
 #include "Tokenizers/CharacterClasses.h"
 
-#include "Platform/Text/Graphemes.h"
+#include <vector>
 
 namespace Tokenizers {
 
 std::string StripNormalizer::normalize(std::string_view text) const
 {
-    const std::vector<std::string_view> characters = Platform::graphemeClusters(text);
+    // Code point by code point, so that a combining mark after a space stays.
+    std::vector<std::string_view> codePoints;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::size_t next = Platform::nextCodePointBoundary(text, offset);
+        codePoints.push_back(text.substr(offset, next - offset));
+        offset = next;
+    }
     std::size_t begin = 0;
-    std::size_t end = characters.size();
+    std::size_t end = codePoints.size();
     if (leftStrip_)
-        while (begin < end && isWhiteSpaceCharacter(characters[begin]))
+        while (begin < end && isWhiteSpaceCharacter(codePoints[begin]))
             ++begin;
     if (rightStrip_)
-        while (end > begin && isWhiteSpaceCharacter(characters[end - 1]))
+        while (end > begin && isWhiteSpaceCharacter(codePoints[end - 1]))
             --end;
     if (begin == end)
         return {};
-    const char* first = characters[begin].data();
-    return std::string(first, characters[end - 1].data() + characters[end - 1].size());
+    const char* first = codePoints[begin].data();
+    return std::string(first, codePoints[end - 1].data() + codePoints[end - 1].size());
 }
 
 } // namespace Tokenizers

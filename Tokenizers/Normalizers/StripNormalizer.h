@@ -1,8 +1,8 @@
 #pragma once
 
-// Removes white space (the Unicode White_Space set, judged by a character's
-// first code point) from the start ("stripLeft") and the end ("stripRight")
-// of the text; both default to true.
+// Removes white space (the Unicode White_Space set, code point by code point)
+// from the start ("stripLeft") and the end ("stripRight") of the text; both
+// default to true.
 
 #include "Hub/Config/Config.h"
 #include "Tokenizers/Normalizers/Normalizer.h"

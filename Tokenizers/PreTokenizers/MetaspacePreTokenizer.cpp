@@ -1,7 +1,7 @@
 #include "Tokenizers/PreTokenizers/MetaspacePreTokenizer.h"
 
 #include "Platform/EnumNames.h"
-#include "Platform/Text/CanonicalSearch.h"
+#include "Platform/Text/TextSearch.h"
 #include "Tokenizers/ConfigurationError.h"
 #include "Tokenizers/Splitting/StringSplitting.h"
 
@@ -44,7 +44,7 @@ MetaspacePreTokenizer::MetaspacePreTokenizer(const Hub::Config& config)
 std::vector<std::string> MetaspacePreTokenizer::preTokenize(std::string_view text,
                                                             const PreTokenizerOptions& options) const
 {
-    std::string marked = Platform::replacingCanonicalMatches(text, " ", stringReplacement_);
+    std::string marked = Platform::replacingOccurrences(text, " ", stringReplacement_);
     const bool prepend = prependScheme_ == Scheme::always ||
                          (prependScheme_ == Scheme::first && options.contains(PreTokenizerOption::firstSection));
     if (prepend && !marked.starts_with(replacement_))

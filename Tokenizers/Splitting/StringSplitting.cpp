@@ -74,7 +74,7 @@ std::vector<std::string_view> splitAt(std::string_view text, const std::vector<P
 std::vector<Platform::TextRange> ranges(std::string_view text, std::string_view pattern, SearchKind kind)
 {
     if (kind == SearchKind::plain)
-        return Platform::canonicalMatches(text, pattern);
+        return Platform::occurrences(text, pattern);
     const std::optional<Platform::Regex> regex = Platform::Regex::cached(pattern);
     return regex ? ranges(text, *regex) : std::vector<Platform::TextRange>{};
 }

@@ -5,8 +5,8 @@
 // with a neighbour, and a split by a compiled expression that keeps only
 // capture groups. Pieces are views into the text, in text order.
 
-#include "Platform/Text/CanonicalSearch.h"
 #include "Platform/Text/Regex.h"
+#include "Platform/Text/TextSearch.h"
 
 #include <string_view>
 #include <vector>
@@ -14,8 +14,8 @@
 namespace Tokenizers {
 
 enum class SearchKind {
-    // Plain, case-sensitive text in which canonically equivalent sequences
-    // match each other. An empty pattern matches nowhere.
+    // Plain, case-sensitive text compared code point by code point. An empty
+    // pattern matches nowhere.
     plain,
     // A regular expression in ICU syntax; one that does not compile matches
     // nowhere.

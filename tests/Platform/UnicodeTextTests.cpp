@@ -19,7 +19,7 @@ TEST(Graphemes, CountUserPerceivedCharacters)
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {"e\u0301", 1},             // e + combining acute
+        {"e\u0301", 1},              // e + combining acute
         {"\U0001F1E9\U0001F1EA", 1}, // a flag: two regional indicators
         {"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2},
         {"\r\n", 1},
@@ -28,7 +28,7 @@ TEST(Graphemes, CountUserPerceivedCharacters)
         {"ß", 1},
         {"\u0120a\u02FF\r\r\n", 5},
         {"\u00E9\u0301x", 2}, // a composed letter with a further accent
-        {"a\xC3", 2},          // a cut-off sequence
+        {"a\xC3", 2},         // a cut-off sequence
     };
     for (const auto& c : cases) {
         EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
@@ -116,7 +116,8 @@ TEST(CharacterSets, TrimTheUnicodeSets)
         {"$5+", CharacterSet::punctuation, "$5+"}, // symbols are not punctuation
         {"", CharacterSet::whitespacesAndNewlines, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(trimming(c.text, c.set), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(trimming(c.text, c.set), c.expected) << c.text;
 }
 
 TEST(CharacterSets, UppercaseLettersAreTheUpperAndTitleCaseCategories)
@@ -148,9 +149,9 @@ TEST(CharacterSets, RemoveEveryCodePointOfASet)
 
 TEST(UnicodeScalars, DecodeCodePointsAndReplaceMalformedBytes)
 {
-    EXPECT_EQ(unicodeScalars("aé。😀"), (std::u32string {U'a', 0xE9, 0x3002, 0x1F600}));
-    EXPECT_EQ(unicodeScalars("\xE3\x81"), std::u32string {0xFFFD});
-    EXPECT_EQ(unicodeScalars(""), std::u32string {});
+    EXPECT_EQ(unicodeScalars("aé。😀"), (std::u32string{U'a', 0xE9, 0x3002, 0x1F600}));
+    EXPECT_EQ(unicodeScalars("\xE3\x81"), std::u32string{0xFFFD});
+    EXPECT_EQ(unicodeScalars(""), std::u32string{});
 
     EXPECT_EQ(validUTF8("a\u00E9"), "a\u00E9");
     EXPECT_EQ(validUTF8("\xE3\x81"), "\uFFFD");
@@ -209,7 +210,8 @@ TEST(LanguageRecognizer, DominantLanguageByScript)
         {"123 !?", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(dominantLanguage(c.text), c.language) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(dominantLanguage(c.text), c.language) << c.text;
 }
 
 TEST(Normalization, ProducesEachForm)
@@ -246,6 +248,19 @@ TEST(Graphemes, NextBoundaryEndsTheCharacterHoldingAnOffset)
     EXPECT_EQ(nextGraphemeBoundary(text, 13), 14u);
     EXPECT_EQ(nextGraphemeBoundary(text, 14), 14u);
     EXPECT_EQ(nextGraphemeBoundary("", 0), 0u);
+}
+
+TEST(UnicodeScalars, NextBoundaryEndsOneCodePoint)
+{
+    const std::string text = "e\u0301\U0001F1E9\xE3\x81x\xFF";
+    const std::vector<std::size_t> boundaries = {1, 3, 7, 9, 10, 11};
+    std::size_t offset = 0;
+    for (std::size_t boundary : boundaries) {
+        offset = nextCodePointBoundary(text, offset);
+        EXPECT_EQ(offset, boundary); // a cut-off character and a stray byte are one code point each
+    }
+    EXPECT_EQ(nextCodePointBoundary(text, text.size()), text.size());
+    EXPECT_EQ(nextCodePointBoundary("", 0), 0u);
 }
 
 TEST(CharacterProperties, ClassifyCodePoints)

@@ -38,8 +38,9 @@ TEST(StringSplitting, RangeSearchRestartsAfterEachMatchAsOnAFreshText)
     EXPECT_EQ(rangeTexts("aaa", "^a", SearchKind::regularExpression), (std::vector<std::string>{"a", "a", "a"}));
     EXPECT_EQ(rangeTexts("ab cd", "\\w+", SearchKind::regularExpression), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_TRUE(ranges("abc", "(", SearchKind::regularExpression).empty());
-    EXPECT_EQ(rangeTexts("cafe\u0301 caf\u00E9", "\u00E9", SearchKind::plain),
-              (std::vector<std::string>{"e\u0301", "\u00E9"}));
+    // Plain text compares code points exactly.
+    EXPECT_EQ(rangeTexts("cafe\u0301 caf\u00E9", "\u00E9", SearchKind::plain), (std::vector<std::string>{"\u00E9"}));
+    EXPECT_EQ(ranges("a \u0301b", " ", SearchKind::plain), (std::vector<Platform::TextRange>{{1, 2}}));
 }
 
 TEST(StringSplitting, SplitsBySeparators)
