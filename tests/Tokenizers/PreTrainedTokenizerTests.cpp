@@ -146,6 +146,28 @@ TEST(PreTrainedTokenizer, BuildsTheStagesBeforeCheckingTheClass)
     EXPECT_THROW(tokenizer(R"("decoder": {"type": "Nonsense"})", "{}"), ConfigurationError);
 }
 
+TEST(PreTrainedTokenizer, TakesAWordInTheVocabularyWholeWhereTheFileIgnoresMerges)
+{
+    // A byte-level file whose merges cut " hug" into " h" and "ug", though the
+    // vocabulary holds " hug" itself.
+    auto file = [](std::string_view ignoreMerges) {
+        return PreTrainedTokenizer(parseToConfig(R"({"tokenizer_class": "GPT2Tokenizer"})"),
+                                   parseToConfig(R"({"pre_tokenizer": {"type": "ByteLevel", "add_prefix_space": false},
+                                       "decoder": {"type": "ByteLevel"},
+                                       "model": {"type": "BPE", "ignore_merges": )" +
+                                                 std::string(ignoreMerges) + R"(, "merges": ["\u0120 h", "u g"],
+                                           "vocab": {"\u0120": 0, "h": 1, "u": 2, "g": 3, "s": 4,
+                                                     "\u0120h": 5, "ug": 6, "\u0120hug": 7}}})"),
+                                   true);
+    };
+    const PreTrainedTokenizer ignoring = file("true");
+    const PreTrainedTokenizer merging = file("false");
+    EXPECT_EQ(ignoring.encode(" hug hugs"), (std::vector<int>{7, 5, 6, 4}));
+    EXPECT_EQ(merging.encode(" hug hugs"), (std::vector<int>{5, 6, 5, 6, 4}));
+    EXPECT_EQ(ignoring.decode(ignoring.encode(" hug hugs")), " hug hugs");
+    EXPECT_EQ(merging.decode(merging.encode(" hug hugs")), " hug hugs");
+}
+
 TEST(PreTrainedTokenizer, HasAChatTemplateOfAnyForm)
 {
     EXPECT_FALSE(tokenizer(addedTokens).hasChatTemplate());

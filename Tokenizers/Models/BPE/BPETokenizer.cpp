@@ -2,6 +2,7 @@
 
 #include "Platform/Text/Format.h"
 #include "Tokenizers/ConfigurationError.h"
+#include "Tokenizers/Models/BPE/MergeLoop.h"
 #include "Tokenizers/StageConfig.h"
 #include "Tokenizers/TokenizerError.h"
 
@@ -17,18 +18,25 @@ std::vector<std::vector<std::string>> requiredMerges(const Hub::Config& model)
     return std::move(*merges);
 }
 
-std::vector<std::string> splitAtSpaces(std::string_view text, bool keepEmpty)
+// A merges entry written as one string: its pieces between single spaces,
+// empty pieces kept.
+std::vector<std::string> splitAtSpaces(std::string_view text)
 {
     std::vector<std::string> pieces;
     for (std::size_t start = 0;;) {
         const std::size_t space = text.find(' ', start);
-        const std::string_view piece = text.substr(start, space == std::string_view::npos ? space : space - start);
-        if (keepEmpty || !piece.empty())
-            pieces.emplace_back(piece);
+        pieces.emplace_back(text.substr(start, space == std::string_view::npos ? space : space - start));
         if (space == std::string_view::npos)
             return pieces;
         start = space + 1;
     }
+}
+
+// Only a JSON true sets the flag.
+bool ignoresMerges(const Hub::Config& model)
+{
+    const Hub::Config flag = model.member("ignoreMerges");
+    return flag.value().kind() == Hub::Config::Data::Case::boolean && *flag.boolean();
 }
 
 } // namespace
@@ -44,14 +52,14 @@ BPETokenizer::BPETokenizer(const Hub::Config& tokenizerConfig, Parts parts)
                       tokenContent(tokenizerConfig.member("eosToken")),
                       tokenContent(tokenizerConfig.member("unkToken")),
                       tokenizerConfig.member("fuseUnk").boolean(false)),
-      bpeRanks_(std::move(parts.ranks))
+      bpeRanks_(std::move(parts.ranks)), ignoreMerges_(parts.ignoreMerges)
 {
 }
 
 BPETokenizer::Parts BPETokenizer::read(const Hub::Config& tokenizerData, const AddedTokenIds& addedTokens)
 {
     const Hub::Config model = tokenizerData.member("model");
-    Parts parts{MergeRanks(requiredMerges(model)), {}};
+    Parts parts{MergeRanks(requiredMerges(model)), {}, ignoresMerges(model)};
     const Hub::Config vocab = model.member("vocab");
     const auto* entries = std::get_if<std::shared_ptr<const Hub::Config::Dictionary>>(&vocab.value().storage());
     if (!entries)
@@ -76,7 +84,7 @@ std::optional<std::vector<std::vector<std::string>>> BPETokenizer::mergesFromCon
         if (std::optional<std::vector<std::string>> pieces = element.get<std::vector<std::string>>())
             entries.push_back(std::move(*pieces));
         else if (const std::optional<std::string> text = element.string())
-            entries.push_back(splitAtSpaces(*text, true));
+            entries.push_back(splitAtSpaces(*text));
     }
     return entries;
 }
@@ -90,24 +98,26 @@ std::vector<std::string> BPETokenizer::hexaEncode(std::string_view text)
     return tokens;
 }
 
-std::string BPETokenizer::bpe(std::string_view token) const
+std::vector<std::string> BPETokenizer::bpe(std::string_view token) const
 {
-    std::string joined;
-    for (const std::string& piece : mergedPieces(token, bpeRanks_)) {
-        if (!joined.empty())
-            joined += ' ';
-        joined += piece;
-    }
-    return joined;
+    const std::vector<std::string_view> pieces = mergedPieces(token, bpeRanks_);
+    return {pieces.begin(), pieces.end()};
+}
+
+bool BPETokenizer::isKnown(std::string_view piece) const
+{
+    const std::optional<int> id = vocabulary()->id(piece);
+    return id && id != unknownTokenId();
 }
 
 std::vector<std::string> BPETokenizer::tokenize(std::string_view text) const
 {
+    if (ignoreMerges_ && isKnown(text))
+        return {std::string(text)};
     std::vector<std::string> tokens;
-    for (std::string& piece : splitAtSpaces(bpe(text), false)) {
-        const std::optional<int> id = vocabulary()->id(piece);
-        if (id && id != unknownTokenId()) {
-            tokens.push_back(std::move(piece));
+    for (std::string_view piece : mergedPieces(text, bpeRanks_)) {
+        if (isKnown(piece)) {
+            tokens.emplace_back(piece);
         } else {
             std::vector<std::string> bytes = hexaEncode(piece);
             tokens.insert(tokens.end(), std::make_move_iterator(bytes.begin()), std::make_move_iterator(bytes.end()));

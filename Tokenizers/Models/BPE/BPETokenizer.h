@@ -1,9 +1,10 @@
 #pragma once
 
-// The byte-pair-encoding model: a pre-token's characters merged by the ranks
+// The byte-pair-encoding model: a pre-token's code points merged by the ranks
 // of a merges list, the pieces looked up in the vocabulary, and a piece the
-// vocabulary lacks written as byte tokens ("<0xE2>"). Immutable once built;
-// any number of threads may tokenize at once.
+// vocabulary lacks written as byte tokens ("<0xE2>"). Where the model section
+// sets "ignore_merges", a pre-token that is itself a vocabulary entry is that
+// one token. Immutable once built; any number of threads may tokenize at once.
 
 #include "Hub/Config/Config.h"
 #include "Tokenizers/Models/BPE/MergeRanks.h"
@@ -31,8 +32,8 @@ public:
     // One "<0xHH>" token per UTF-8 byte of the text.
     static std::vector<std::string> hexaEncode(std::string_view text);
 
-    // The token's merged pieces joined by single spaces.
-    std::string bpe(std::string_view token) const;
+    // The token's merged pieces, in order.
+    std::vector<std::string> bpe(std::string_view token) const;
     std::vector<std::string> tokenize(std::string_view text) const override;
 
 private:
@@ -41,11 +42,17 @@ private:
     struct Parts {
         MergeRanks ranks;
         TextMap<int> tokensToIds;
+        bool ignoreMerges = false;
     };
     static Parts read(const Hub::Config& tokenizerData, const AddedTokenIds& addedTokens);
     BPETokenizer(const Hub::Config& tokenizerConfig, Parts parts);
 
+    // Whether the piece is in the vocabulary under an id other than the
+    // unknown token's.
+    bool isKnown(std::string_view piece) const;
+
     MergeRanks bpeRanks_;
+    bool ignoreMerges_;
 };
 
 } // namespace Tokenizers

@@ -1,7 +1,6 @@
-#include "Tokenizers/Models/BPE/MergeRanks.h"
+#include "Tokenizers/Models/BPE/MergeLoop.h"
 
-#include "Platform/Text/Graphemes.h"
-#include "Platform/Text/Normalization.h"
+#include "Platform/Text/UnicodeScalars.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +12,26 @@ namespace {
 
 using Pieces = std::vector<std::string>;
 
+Pieces merged(std::string_view token, const MergeRanks& ranks)
+{
+    const std::vector<std::string_view> pieces = mergedPieces(token, ranks);
+    return {pieces.begin(), pieces.end()};
+}
+
 // The merge loop written out plainly: every pass rebuilds the word's pairs,
 // picks the lowest-ranked one and rescans the whole word for it.
 Pieces mergedPlainly(std::string_view token, const MergeRanks& ranks)
 {
     Pieces word;
-    for (std::string_view character : Platform::graphemeClusters(token))
-        word.emplace_back(character);
-    auto same = [](const std::string& a, const std::string& b) { return Platform::nfc(a) == Platform::nfc(b); };
+    for (std::size_t offset = 0; offset < token.size();) {
+        const std::size_t next = Platform::nextCodePointBoundary(token, offset);
+        word.emplace_back(token.substr(offset, next - offset));
+        offset = next;
+    }
     while (word.size() > 1) {
         std::optional<std::pair<int, std::size_t>> best;
         for (std::size_t index = 0; index + 1 < word.size(); ++index)
-            if (auto rank = ranks.rank(Platform::nfc(word[index]), Platform::nfc(word[index + 1])))
+            if (auto rank = ranks.rank(word[index], word[index + 1]))
                 if (!best || *rank < best->first)
                     best = {{*rank, index}};
         if (!best)
@@ -33,7 +40,7 @@ Pieces mergedPlainly(std::string_view token, const MergeRanks& ranks)
         const std::string second = word[best->second + 1];
         Pieces next;
         for (std::size_t index = 0; index < word.size();) {
-            if (same(word[index], first) && index + 1 < word.size() && same(word[index + 1], second)) {
+            if (word[index] == first && index + 1 < word.size() && word[index + 1] == second) {
                 next.push_back(word[index] + word[index + 1]);
                 index += 2;
             } else {
@@ -47,7 +54,7 @@ Pieces mergedPlainly(std::string_view token, const MergeRanks& ranks)
 
 } // namespace
 
-TEST(MergeRanks, MergesByRankEveryOccurrencePerPass)
+TEST(MergeLoop, MergesByRankEveryOccurrencePerPass)
 {
     const struct {
         std::vector<Pieces> merges;
@@ -64,19 +71,24 @@ TEST(MergeRanks, MergesByRankEveryOccurrencePerPass)
         {{}, "", {}},
         // A pass finishes the pair it picked before a better pair it made counts.
         {{{"ab", "a"}, {"a", "b"}}, "abab", {"ab", "ab"}},
-        // Characters stay whole, and pairs compare up to canonical equivalence.
-        {{{"e\u0301", "t"}}, "\u00E9t\u00E9", {"\u00E9t", "\u00E9"}},
-        {{{"\u00E9", "t"}}, "e\u0301t", {"e\u0301t"}},
+        // The word starts as code points, which compare exactly: a combining
+        // mark is a piece of its own, and the composed and the decomposed
+        // letter are different pieces.
+        {{{"\u00E9", "t"}}, "e\u0301t\u00E9t", {"e", "\u0301", "t", "\u00E9t"}},
+        {{{"e", "\u0301"}, {"e\u0301", "t"}}, "e\u0301t\u00E9t", {"e\u0301t", "\u00E9", "t"}},
+        {{{"\u2581", "\u0301"}}, "a\u2581\u0301b", {"a", "\u2581\u0301", "b"}},
+        // A malformed sequence is one code point of its own.
+        {{{"\xE3\x81", "x"}}, "\xE3\x81x\xFF", {"\xE3\x81x", "\xFF"}},
         // Entries that are no pair, or hold an empty piece, never merge.
         {{{"a"}, {"a", ""}, {"a", "b", "c"}}, "abc", {"ab", "c"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mergedPieces(c.token, MergeRanks(c.merges)), c.expected) << c.token;
+        EXPECT_EQ(merged(c.token, MergeRanks(c.merges)), c.expected) << c.token;
 }
 
-TEST(MergeRanks, AgreesWithThePlainLoopOnRandomMergeLists)
+TEST(MergeLoop, AgreesWithThePlainLoopOnRandomMergeLists)
 {
-    const std::vector<std::string> alphabet = {"a", "b", "c", "\u00E9", "e\u0301"};
+    const std::vector<std::string> alphabet = {"a", "b", "c", "\u00E9", "e\u0301", "\u2581"};
     std::mt19937 random(31);
     auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
     auto piece = [&](std::size_t maxCharacters) {
@@ -98,6 +110,6 @@ TEST(MergeRanks, AgreesWithThePlainLoopOnRandomMergeLists)
         }
         const MergeRanks ranks(merges);
         const std::string token = piece(24);
-        ASSERT_EQ(mergedPieces(token, ranks), mergedPlainly(token, ranks)) << "round " << round << ": " << token;
+        ASSERT_EQ(merged(token, ranks), mergedPlainly(token, ranks)) << "round " << round << ": " << token;
     }
 }
