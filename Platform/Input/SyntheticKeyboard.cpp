@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/Input/CharacterKeysym.h"
+#include "Platform/Input/KeyboardGroups.h"
 #include "Platform/Input/SpareKeycodes.h"
 #include "Platform/Text/Graphemes.h"
 #include "Platform/Text/UnicodeScalars.h"
@@ -18,13 +19,14 @@
 
 namespace Platform {
 
-// The keyboard as the process shares it: whose turn it is, the spare key
-// codes, and a thread that gives lent codes back once no sequence has used
-// them for a while.
+// The keyboard as the process shares it: whose turn it is, its layouts, the
+// spare key codes, and a thread that gives lent codes back once no sequence
+// has used them for a while.
 struct SharedKeyboard {
     // First, so that the connection is made before this and outlives it.
     const X11Connection& connection = X11Connection::shared();
     std::mutex turn;
+    KeyboardGroups groups{connection};
     SpareKeycodes spares{connection};
     std::optional<std::chrono::steady_clock::time_point> giveBackAt;
     std::condition_variable_any lendingChanged;
@@ -118,10 +120,14 @@ SyntheticKeyboard::SyntheticKeyboard()
     shared_.giveBackAt.reset();
     shared_.spares.adopt(mapping_);
     releaseHeldModifiers();
+    typingGroup_ = mapping_.latinGroup();
+    userGroup_ = shared_.groups.switchTo(typingGroup_);
 }
 
 SyntheticKeyboard::~SyntheticKeyboard()
 {
+    if (userGroup_)
+        shared_.groups.switchBack(*userGroup_, typingGroup_);
     if (shared_.spares.anyLent()) {
         shared_.giveBackAt = std::chrono::steady_clock::now() + lendingTime;
         shared_.lendingChanged.notify_all();
@@ -188,7 +194,7 @@ void SyntheticKeyboard::typeCodePoint(char32_t codePoint)
 
 SyntheticKeyboard::Position SyntheticKeyboard::positionOf(xcb_keysym_t keysym)
 {
-    if (const auto position = mapping_.find(keysym))
+    if (const auto position = mapping_.find(keysym, typingGroup_))
         return {position->keycode, position->level == 1};
     return {shared_.spares.keycodeFor(keysym), false};
 }

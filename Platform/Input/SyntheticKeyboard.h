@@ -23,9 +23,14 @@ struct SharedKeyboard;
 // lets go of modifier keys still held down (the user's hot key, a press that
 // failed half-way), so that no Control or Alt changes what is sent.
 //
-// Symbols the keyboard lacks are typed on spare key codes lent to them, which
-// stay lent for the next sequences and are given back two seconds after the
-// last sequence ends (or when the process ends).
+// Keys are looked up in one keyboard layout (XKB group), of the first two the
+// first with the Latin letters, and while a sequence lasts that layout is the
+// active one, so a text or a shortcut means the same whichever layout the
+// user has chosen; the user's layout is active again when the sequence ends.
+// Symbols that layout lacks (a letter of another script, an emoji) are typed
+// on spare key codes lent to them, which stay lent for the next sequences and
+// are given back two seconds after the last sequence ends (or when the
+// process ends).
 class SyntheticKeyboard {
 public:
     // How long lent key codes stay lent after a sequence.
@@ -78,6 +83,8 @@ private:
     std::unique_lock<std::mutex> turn_;
     KeyboardMapping mapping_; // real keys only: SharedKeyboard's spares handle the rest
     std::optional<xcb_window_t> requiredFocus_;
+    int typingGroup_ = 0;          // the layout keys are looked up in
+    std::optional<int> userGroup_; // the layout to make active again at the end, when it is another
 };
 
 } // namespace Platform
