@@ -3,7 +3,9 @@
 # again, however the command ends:
 #   - a session bus with no service activation (nothing can start behind our back),
 #   - Xvfb with XTEST on the first free display,
-#   - openbox (sets _NET_ACTIVE_WINDOW) and trayer (an XEmbed system tray),
+#   - a window manager that sets _NET_ACTIVE_WINDOW: openbox, or xfwm4 or
+#     metacity when QEL_WINDOW_MANAGER names one (each with four workspaces),
+#   - trayer (an XEmbed system tray),
 #   - PulseAudio whose default source "fifo_mic" reads float32le 16 kHz mono
 #     from the pipe $QEL_MIC_FIFO, a second real source "virtmic" (fed by playing
 #     to the sink "micsink") and a null default sink "speaker".
@@ -13,6 +15,10 @@
 # and named on standard error. Usage: .ci/desktop.sh COMMAND [ARGS...]
 set -uo pipefail
 [[ $# -gt 0 ]] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+
+# A desktop of its own also when started inside another one's run: nothing
+# here may reach the outer bus, display or sound server.
+unset DBUS_SESSION_BUS_ADDRESS DISPLAY PULSE_SERVER
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/qel-desktop.XXXXXX")
 export QEL_DESKTOP_RUN=$run
@@ -122,10 +128,19 @@ wait_for 5 test -S "$run/bus" || fail "the session bus did not start" "$run/dbus
 wait_for 10 test -s "$run/display" || fail "Xvfb did not start" "$run/xvfb.log"
 export DISPLAY=":$(head -1 "$run/display")"
 
-start openbox --sm-disable >"$run/openbox.log" 2>&1
+window_manager=${QEL_WINDOW_MANAGER:-openbox}
+case $window_manager in
+    openbox) start openbox --sm-disable >"$run/wm.log" 2>&1 ;;
+    # Without a settings daemon or accessibility bus, each takes its built-in
+    # settings; no compositing, as under openbox.
+    xfwm4) NO_AT_BRIDGE=1 start xfwm4 --compositor=off --sm-client-disable >"$run/wm.log" 2>&1 ;;
+    metacity)
+        GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 start metacity --sm-disable --compositor=none >"$run/wm.log" 2>&1 ;;
+    *) log "unknown window manager: $window_manager"; exit 2 ;;
+esac
 start trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$run/trayer.log" 2>&1
 wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not start" "$run/openbox.log"
+    fail "$window_manager did not start" "$run/wm.log"
 wait_for 10 xdotool search --classname panel || fail "trayer did not start" "$run/trayer.log"
 wait_for 10 pactl info || fail "PulseAudio did not start" "$run/pulse.log"
 

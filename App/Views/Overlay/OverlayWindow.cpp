@@ -5,6 +5,7 @@
 #include "Platform/Desktop/WindowManagerHints.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 
 namespace QEL {
@@ -51,6 +52,22 @@ void OverlayWindow::animateToSize(QSize size)
     frame_.setStartValue(geometry());
     frame_.setEndValue(*target);
     frame_.start();
+}
+
+void OverlayWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    // Queued: the window is mapped only after this event.
+    QMetaObject::invokeMethod(
+        this,
+        [this, x11] {
+            if (isVisible())
+                Platform::keepOnAllDesktopsOutOfWindowListsOnceMapped(winId(), x11->connection());
+        },
+        Qt::QueuedConnection);
 }
 
 void OverlayWindow::hideEvent(QHideEvent* event)

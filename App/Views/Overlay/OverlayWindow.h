@@ -32,6 +32,9 @@ public:
     static std::optional<QRect> placement(QSize size);
 
 protected:
+    // Under X, repeats to the window manager what the window asks of it once
+    // the window is mapped.
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
