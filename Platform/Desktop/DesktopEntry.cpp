@@ -38,6 +38,46 @@ std::vector<std::string> listItems(std::string_view value)
     return items;
 }
 
+// The file's bytes, none when it cannot be read or is too large for an entry.
+std::optional<std::string> entryText(const fs::path& path)
+{
+    try {
+        const RegularFile file(path);
+        if (file.size() > largestEntry)
+            return std::nullopt;
+        return file.readAll();
+    } catch (const FileReadError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DesktopEntry> parseDesktopEntry(std::string_view text)
+{
+    std::optional<DesktopEntry> entry;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = trimmed(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.starts_with('[')) {
+            if (entry)
+                break; // the group has ended; actions and the like follow
+            if (line == "[Desktop Entry]")
+                entry.emplace();
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!entry || line.starts_with('#') || equals == std::string_view::npos)
+            continue;
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
+        if (key == "Categories")
+            entry->categories = listItems(value);
+        else if (key == "StartupWMClass" && !value.empty())
+            entry->startupWMClass = std::string(value);
+    }
+    return entry;
+}
+
 std::vector<fs::path> applicationFolders()
 {
     std::vector<fs::path> folders{applicationSupportDirectory() / "applications"};
@@ -71,7 +111,11 @@ std::optional<DesktopEntry> entryMappingClass(const std::vector<fs::path>& folde
         for (fs::directory_iterator file(folder, error), end; !error && file != end; file.increment(error)) {
             if (file->path().extension() != ".desktop")
                 continue;
-            std::optional<DesktopEntry> entry = readDesktopEntry(file->path());
+            // Most entries name no window class; those are not parsed.
+            const std::optional<std::string> text = entryText(file->path());
+            if (!text || text->find("StartupWMClass") == std::string::npos)
+                continue;
+            const std::optional<DesktopEntry> entry = parseDesktopEntry(*text);
             if (entry && entry->startupWMClass &&
                 (*entry->startupWMClass == window.className || *entry->startupWMClass == window.instance))
                 return entry;
@@ -84,39 +128,8 @@ std::optional<DesktopEntry> entryMappingClass(const std::vector<fs::path>& folde
 
 std::optional<DesktopEntry> readDesktopEntry(const fs::path& path)
 {
-    std::string text;
-    try {
-        const RegularFile file(path);
-        if (file.size() > largestEntry)
-            return std::nullopt;
-        text = file.readAll();
-    } catch (const FileReadError&) {
-        return std::nullopt;
-    }
-
-    std::optional<DesktopEntry> entry;
-    for (std::string_view rest = text; !rest.empty();) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string_view line = trimmed(rest.substr(0, end));
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (line.starts_with('[')) {
-            if (entry)
-                break; // the group has ended; actions and the like follow
-            if (line == "[Desktop Entry]")
-                entry.emplace();
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!entry || line.starts_with('#') || equals == std::string_view::npos)
-            continue;
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
-        if (key == "Categories")
-            entry->categories = listItems(value);
-        else if (key == "StartupWMClass" && !value.empty())
-            entry->startupWMClass = std::string(value);
-    }
-    return entry;
+    const std::optional<std::string> text = entryText(path);
+    return text ? parseDesktopEntry(*text) : std::nullopt;
 }
 
 std::optional<DesktopEntry> desktopEntryOfWindow(const WindowApplicationNames& window)
