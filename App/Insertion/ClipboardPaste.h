@@ -8,12 +8,14 @@
 namespace QEL {
 
 // Pastes `text` into the focused application through the clipboard: the
-// clipboard is lent the text, the paste shortcut is pressed (Control+V, or
-// Control+Shift+V in a terminal), and the clipboard is given back once
-// `restoreDelay` has passed, or at once when the shortcut cannot be sent.
-// Callable from any thread: the clipboard and the keys are used on the main
-// thread while the caller waits. Returns whether the text went onto the
-// clipboard; failures are logged.
+// clipboard is lent the text (and the primary selection too where the
+// application pastes that), the applications that ask for it at once are
+// answered, the paste key is pressed (Control+V, Control+Shift+V in a
+// terminal, Shift+Insert in xterm and urxvt), and both are given back once
+// `restoreDelay` has passed, or at once when the key cannot be sent. Called
+// off the main thread, as the inserters are, whose event loop answers the
+// requests meanwhile; pastes of different threads take turns. Returns whether
+// the text was lent; failures are logged.
 bool pasteThroughClipboard(const std::string& text, std::chrono::milliseconds restoreDelay,
                            Platform::ClipboardLoan::WhenEmptyBefore whenEmpty);
 

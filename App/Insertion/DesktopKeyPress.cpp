@@ -20,4 +20,11 @@ std::optional<DesktopKeyPress> desktopKeyPress(Key key, ModifierFlags flags, App
     return press;
 }
 
+DesktopKeyPress desktopPasteKeyPress(const std::optional<Platform::FrontmostApplication>& frontmost)
+{
+    if (frontmost && frontmost->pastesOnlyPrimarySelection)
+        return {XK_Insert, {XK_Shift_L}};
+    return *desktopKeyPress(Key::v, ModifierFlags::command, AppContext::classify(frontmost));
+}
+
 } // namespace QEL

@@ -2,6 +2,7 @@
 
 #include "App/Processing/AppContext.h"
 #include "App/Processing/CommandEffects.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 
 #include <xcb/xcb.h>
 
@@ -25,5 +26,10 @@ struct DesktopKeyPress {
 // words, is Control too; Control and Shift stay themselves. None for a key X
 // has no symbol for (Fn).
 std::optional<DesktopKeyPress> desktopKeyPress(Key key, ModifierFlags flags, AppContext frontmost);
+
+// The paste key of the application in front: Command+V as desktopKeyPress()
+// makes it for the application's kind, or Shift+Insert where the application
+// pastes the primary selection (xterm, urxvt), whose Control keys never paste.
+DesktopKeyPress desktopPasteKeyPress(const std::optional<Platform::FrontmostApplication>& frontmost);
 
 } // namespace QEL

@@ -40,7 +40,9 @@ AppContext AppContext::classify(const std::optional<Platform::FrontmostApplicati
         return messaging;
     if (containsAny(name, {"xcode", "code", "cursor", "windsurf", "vim", "neovim"}))
         return codeEditor;
-    if (containsAny(name, {"terminal", "iterm", "warp", "alacritty"}))
+    // Linux terminals rarely carry these words in their names (XTerm,
+    // kitty, Konsole); the desktop knows them as terminal emulators.
+    if (containsAny(name, {"terminal", "iterm", "warp", "alacritty"}) || application->isTerminalEmulator)
         return terminal;
     return general;
 }

@@ -1,4 +1,5 @@
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Clipboard/ClipboardMode.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,6 +16,11 @@ const QLatin1String derivedImageType("application/x-qt-image");
 
 } // namespace
 
+QClipboard::Mode clipboardMode(Selection selection)
+{
+    return selection == Selection::primary ? QClipboard::Selection : QClipboard::Clipboard;
+}
+
 QClipboard& systemClipboard()
 {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -25,9 +31,14 @@ QClipboard& systemClipboard()
     return *QGuiApplication::clipboard();
 }
 
-std::vector<ClipboardItem> clipboardContents()
+bool hasSelection(Selection selection)
 {
-    const QMimeData* data = systemClipboard().mimeData();
+    return selection == Selection::clipboard || systemClipboard().supportsSelection();
+}
+
+std::vector<ClipboardItem> clipboardContents(Selection selection)
+{
+    const QMimeData* data = systemClipboard().mimeData(clipboardMode(selection));
     std::vector<ClipboardItem> items;
     if (!data)
         return items;
@@ -41,17 +52,17 @@ std::vector<ClipboardItem> clipboardContents()
     return items;
 }
 
-void setClipboardContents(const std::vector<ClipboardItem>& items)
+void setClipboardContents(const std::vector<ClipboardItem>& items, Selection selection)
 {
     QClipboard& clipboard = systemClipboard();
     if (items.empty()) {
-        clipboard.clear();
+        clipboard.clear(clipboardMode(selection));
         return;
     }
     auto* data = new QMimeData;
     for (const ClipboardItem& item : items)
         data->setData(QString::fromStdString(item.type), QByteArray::fromStdString(item.data));
-    clipboard.setMimeData(data);
+    clipboard.setMimeData(data, clipboardMode(selection));
 }
 
 void setClipboardText(const std::string& text)

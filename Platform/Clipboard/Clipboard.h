@@ -15,26 +15,36 @@ struct ClipboardItem {
     bool operator==(const ClipboardItem&) const = default;
 };
 
+// The two X selections that applications paste from: the clipboard (Control+V)
+// and the primary selection, the text selected last (pasted with the middle
+// mouse button, and in xterm with Shift+Insert).
+enum class Selection { clipboard, primary };
+
 // The clipboard can only be used on the main thread of a QGuiApplication.
 class ClipboardUnavailable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The system clipboard (not the X primary selection). Throws
-// ClipboardUnavailable off the main thread or without a QGuiApplication.
+// The system clipboard, with both selections. Throws ClipboardUnavailable off
+// the main thread or without a QGuiApplication.
 QClipboard& systemClipboard();
 
-// Every MIME type the clipboard offers that has bytes, with those bytes, in
-// the order offered; none for an empty clipboard. Reading from another
-// application waits for its answer. Names of the selection protocol itself
-// (TARGETS, TIMESTAMP, ...) are not MIME types and are left out, as is the
-// image form Qt derives from the image types. Main thread only.
-std::vector<ClipboardItem> clipboardContents();
+// Whether the desktop has that selection: X has both, Wayland and other
+// platforms may lack the primary one. Main thread only.
+bool hasSelection(Selection selection);
 
-// Puts `items` on the clipboard in place of what it held, or empties it when
+// Every MIME type the selection offers that has bytes, with those bytes, in
+// the order offered; none for an empty selection, or one the desktop lacks.
+// Reading from another application waits for its answer. Names of the
+// selection protocol itself (TARGETS, TIMESTAMP, ...) are not MIME types and
+// are left out, as is the image form Qt derives from the image types. Main
+// thread only.
+std::vector<ClipboardItem> clipboardContents(Selection selection = Selection::clipboard);
+
+// Puts `items` on the selection in place of what it held, or empties it when
 // there are none. Main thread only.
-void setClipboardContents(const std::vector<ClipboardItem>& items);
+void setClipboardContents(const std::vector<ClipboardItem>& items, Selection selection = Selection::clipboard);
 
 // Puts `text` on the clipboard as plain text, in place of what it held. Main
 // thread only.

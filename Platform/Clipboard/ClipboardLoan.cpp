@@ -1,25 +1,68 @@
 #include "Platform/Clipboard/ClipboardLoan.h"
 
-#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Clipboard/ClipboardMode.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
+#include <array>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace Platform {
 
+// Marked on the main thread once the first request for a loan's text has
+// been answered; waited for on another.
+class FirstClipboardRequest {
+public:
+    void markAnswered()
+    {
+        std::lock_guard lock(mutex_);
+        answered_ = true;
+        changed_.notify_all();
+    }
+
+    bool waitUntilAnswered(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return answered_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool answered_ = false;
+};
+
 namespace {
 
-// The pasted text, which notes when an application has read it.
+// The pasted text, which notes when an application has asked for it.
 class LentText : public QMimeData {
 public:
-    explicit LentText(const std::string& text) { setText(QString::fromStdString(text)); }
+    LentText(const std::string& text, std::shared_ptr<FirstClipboardRequest> firstRequest)
+        : firstRequest_(std::move(firstRequest))
+    {
+        setText(QString::fromStdString(text));
+    }
     bool wasRead() const { return read_; }
+
+    // Every request, for the forms (TARGETS) or for the text, asks for these.
+    QStringList formats() const override
+    {
+        if (!asked_) {
+            asked_ = true;
+            // Queued, so that it runs once Qt has sent the answer.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [request = firstRequest_] { request->markAnswered(); },
+                Qt::QueuedConnection);
+        }
+        return QMimeData::formats();
+    }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType as) const override
@@ -29,6 +72,8 @@ protected:
     }
 
 private:
+    std::shared_ptr<FirstClipboardRequest> firstRequest_;
+    mutable bool asked_ = false;
     mutable bool read_ = false;
 };
 
@@ -37,9 +82,10 @@ private:
 constexpr std::chrono::seconds longestWaitForReading{1};
 constexpr std::chrono::milliseconds readingCheckInterval{20};
 
-// The loan not yet given back; only the main thread touches it.
+// A selection lent and not yet given back; only the main thread touches it.
 struct Outstanding {
     std::uint64_t number;
+    Selection selection;
     std::vector<ClipboardItem> saved;
     QPointer<LentText> text;
     std::chrono::steady_clock::time_point lentAt;
@@ -47,32 +93,50 @@ struct Outstanding {
     bool textStillThere() const
     {
         QClipboard& clipboard = systemClipboard();
-        return text && clipboard.ownsClipboard() && clipboard.mimeData() == text;
+        const QClipboard::Mode mode = clipboardMode(selection);
+        const bool owned = mode == QClipboard::Selection ? clipboard.ownsSelection() : clipboard.ownsClipboard();
+        return text && owned && clipboard.mimeData(mode) == text;
     }
 };
 
-std::optional<Outstanding> outstanding;
+// By selection: the clipboard, then the primary selection.
+std::array<std::optional<Outstanding>, 2> outstanding;
 std::uint64_t loansMade = 0;
 
-// Puts the saved contents of loan `number` back, unless it has been given
-// back already or is no longer the one to do it.
-void restore(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEmpty)
+std::optional<Outstanding>& outstandingIn(Selection selection)
 {
-    if (!outstanding || outstanding->number != number)
-        return;
-    const bool textStillThere = outstanding->textStillThere();
-    const std::vector<ClipboardItem> saved = std::move(outstanding->saved);
-    outstanding.reset();
-    if (textStillThere && (!saved.empty() || whenEmpty == ClipboardLoan::WhenEmptyBefore::clear))
-        setClipboardContents(saved);
+    return outstanding[selection == Selection::primary ? 1 : 0];
 }
 
+// Puts the saved contents of loan `number` back, in each selection that it
+// still holds.
+void restore(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEmpty)
+{
+    for (std::optional<Outstanding>& lent : outstanding) {
+        if (!lent || lent->number != number)
+            continue;
+        const bool textStillThere = lent->textStillThere();
+        const Selection selection = lent->selection;
+        const std::vector<ClipboardItem> saved = std::move(lent->saved);
+        lent.reset();
+        if (textStillThere && (!saved.empty() || whenEmpty == ClipboardLoan::WhenEmptyBefore::clear))
+            setClipboardContents(saved, selection);
+    }
+}
+
+// Restores loan `number` once its text has been read from either selection,
+// or no application has read it in time.
 void restoreWhenRead(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEmpty)
 {
-    const bool waitLonger = outstanding && outstanding->number == number && outstanding->textStillThere() &&
-                            !outstanding->text->wasRead() &&
-                            std::chrono::steady_clock::now() < outstanding->lentAt + longestWaitForReading;
-    if (waitLonger)
+    bool waiting = false;
+    bool read = false;
+    for (const std::optional<Outstanding>& lent : outstanding) {
+        if (!lent || lent->number != number || !lent->textStillThere())
+            continue;
+        read = read || lent->text->wasRead();
+        waiting = waiting || std::chrono::steady_clock::now() < lent->lentAt + longestWaitForReading;
+    }
+    if (waiting && !read)
         QTimer::singleShot(readingCheckInterval, QCoreApplication::instance(),
                            [number, whenEmpty] { restoreWhenRead(number, whenEmpty); });
     else
@@ -81,15 +145,29 @@ void restoreWhenRead(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEm
 
 } // namespace
 
-ClipboardLoan::ClipboardLoan(const std::string& text)
+ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections)
+    : firstRequest_(std::make_shared<FirstClipboardRequest>())
 {
     QClipboard& clipboard = systemClipboard();
-    std::vector<ClipboardItem> saved =
-        outstanding && outstanding->textStillThere() ? std::move(outstanding->saved) : clipboardContents();
-    auto* lent = new LentText(text);
-    clipboard.setMimeData(lent);
     number_ = ++loansMade;
-    outstanding = Outstanding{number_, std::move(saved), lent, std::chrono::steady_clock::now()};
+    for (const Selection selection : selections) {
+        if (!hasSelection(selection))
+            continue;
+        std::optional<Outstanding>& lent = outstandingIn(selection);
+        std::vector<ClipboardItem> saved =
+            lent && lent->textStillThere() ? std::move(lent->saved) : clipboardContents(selection);
+        auto* lentText = new LentText(text, firstRequest_);
+        clipboard.setMimeData(lentText, clipboardMode(selection));
+        lent = Outstanding{number_, selection, std::move(saved), lentText, std::chrono::steady_clock::now()};
+    }
+}
+
+bool ClipboardLoan::waitForFirstRequest(std::chrono::milliseconds limit) const
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        return false;
+    return firstRequest_->waitUntilAnswered(limit);
 }
 
 void ClipboardLoan::giveBack(std::chrono::milliseconds delay, WhenEmptyBefore whenEmpty) const

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/FrontmostApplication.h"
 
+#include "Platform/Desktop/TerminalEmulators.h"
 #include "Platform/Desktop/X11Connection.h"
 
 #include <cstring>
@@ -17,11 +18,30 @@ X11Reply<xcb_get_property_reply_t> property(X11Connection& connection, xcb_windo
                             xcb_get_property(connection.raw(), 0, window, name, type, 0, maximumLength));
 }
 
+// The bytes of a property of 8-bit items.
+std::string_view textOf(const X11Reply<xcb_get_property_reply_t>& property)
+{
+    return {static_cast<const char*>(xcb_get_property_value(property.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(property.get()))};
+}
+
 std::optional<std::string> nonEmpty(std::string_view text)
 {
     if (text.empty())
         return std::nullopt;
     return std::string(text);
+}
+
+// The desktop entry a window names as its application's: GTK and KDE
+// programs say which.
+std::optional<std::string> desktopEntryId(X11Connection& connection, xcb_window_t window)
+{
+    for (const char* name : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
+        auto id = property(connection, window, connection.atom(name), XCB_GET_PROPERTY_TYPE_ANY);
+        if (id && id->format == 8 && !textOf(id).empty())
+            return std::string(textOf(id));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -49,17 +69,21 @@ std::optional<FrontmostApplication> frontmostApplication()
     if (!wmClass)
         return std::nullopt;
     FrontmostApplication application;
-    if (wmClass->format == 8) {
-        // Two NUL-terminated strings: the instance name, then the class name.
-        std::string_view value(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
-                               static_cast<std::size_t>(xcb_get_property_value_length(wmClass.get())));
-        std::size_t split = value.find('\0');
-        std::string_view instance = value.substr(0, split);
-        std::string_view className = split == std::string_view::npos ? std::string_view() : value.substr(split + 1);
-        className = className.substr(0, className.find('\0'));
-        application.identifier = nonEmpty(instance);
-        application.displayName = nonEmpty(className);
-    }
+    if (wmClass->format != 8)
+        return application;
+    // Two NUL-terminated strings: the instance name, then the class name.
+    const std::string_view value = textOf(wmClass);
+    std::size_t split = value.find('\0');
+    std::string_view instance = value.substr(0, split);
+    std::string_view className = split == std::string_view::npos ? std::string_view() : value.substr(split + 1);
+    className = className.substr(0, className.find('\0'));
+    application.identifier = nonEmpty(instance);
+    application.displayName = nonEmpty(className);
+
+    const WindowApplicationNames names{std::string(instance), std::string(className),
+                                       desktopEntryId(*connection, window)};
+    application.isTerminalEmulator = isTerminalEmulator(names);
+    application.pastesOnlyPrimarySelection = pastesOnlyPrimarySelection(names);
     return application;
 }
 

@@ -69,19 +69,16 @@ bool isGnome()
 Owned<GSettingsSchemaSource> schemaSource()
 {
     std::vector<std::string> folders; // most important first
-    auto addEach = [&folders](const char* list, const std::string& suffix) {
-        std::string_view rest(list ? list : "");
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find(':'), rest.size());
-            if (end > 0)
-                folders.push_back(std::string(rest.substr(0, end)) + suffix);
-            rest.remove_prefix(std::min(end + 1, rest.size()));
-        }
-    };
-    addEach(std::getenv("GSETTINGS_SCHEMA_DIR"), "");
+    const char* schemaFolders = std::getenv("GSETTINGS_SCHEMA_DIR");
+    for (std::string_view rest(schemaFolders ? schemaFolders : ""); !rest.empty();) {
+        const std::size_t end = std::min(rest.find(':'), rest.size());
+        if (end > 0)
+            folders.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
     folders.push_back((applicationSupportDirectory() / "glib-2.0/schemas").string());
-    const char* dataFolders = std::getenv("XDG_DATA_DIRS");
-    addEach(dataFolders && *dataFolders ? dataFolders : "/usr/local/share:/usr/share", "/glib-2.0/schemas");
+    for (const std::filesystem::path& dataFolder : systemDataDirectories())
+        folders.push_back((dataFolder / "glib-2.0/schemas").string());
 
     GSettingsSchemaSource* source = nullptr;
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {

@@ -1,7 +1,9 @@
 #include "Platform/Paths/StandardPaths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <pwd.h>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +29,7 @@ std::optional<std::filesystem::path> passwordEntryHome(Lookup lookup)
 {
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry {};
+    passwd entry{};
     passwd* result = nullptr;
     if (lookup(&entry, buffer.data(), buffer.size(), &result) != 0 || !result || !result->pw_dir)
         return std::nullopt;
@@ -56,6 +58,22 @@ std::optional<std::filesystem::path> homeDirectory(const std::string& userName)
 std::filesystem::path applicationSupportDirectory()
 {
     return fromEnvironment("XDG_DATA_HOME", ".local/share");
+}
+
+std::vector<std::filesystem::path> systemDataDirectories()
+{
+    std::vector<std::filesystem::path> folders;
+    const char* list = std::getenv("XDG_DATA_DIRS");
+    std::string_view rest = list ? list : "";
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(':'), rest.size());
+        if (std::filesystem::path folder(rest.substr(0, end)); folder.is_absolute())
+            folders.push_back(std::move(folder));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (folders.empty())
+        folders = {"/usr/local/share", "/usr/share"};
+    return folders;
 }
 
 std::filesystem::path configDirectory()

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -11,6 +12,11 @@ namespace Platform {
 
 // $XDG_DATA_HOME, else ~/.local/share.
 std::filesystem::path applicationSupportDirectory();
+
+// The system's shared data folders, most important first: the absolute ones
+// of $XDG_DATA_DIRS (a colon-separated list), else /usr/local/share and
+// /usr/share.
+std::vector<std::filesystem::path> systemDataDirectories();
 
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path configDirectory();

@@ -30,13 +30,13 @@ TestWindow::~TestWindow()
     connection.sync();
 }
 
-void TestWindow::activate() const
+void activateWindow(xcb_window_t window)
 {
     Platform::X11Connection& connection = Platform::X11Connection::shared();
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = window_;
+    message.window = window;
     message.type = connection.atom("_NET_ACTIVE_WINDOW");
     message.data.data32[0] = 2; // the request comes from a pager or task bar, which window managers obey
     message.data.data32[1] = XCB_CURRENT_TIME;

@@ -6,6 +6,10 @@
 
 namespace TestSupport {
 
+// Asks the window manager to make `window` the active window, as a task bar
+// would (_NET_ACTIVE_WINDOW).
+void activateWindow(xcb_window_t window);
+
 // A plain X window on the shared connection, shown at creation and destroyed
 // with the object, whose WM_CLASS is `instance` and `className`.
 class TestWindow {
@@ -17,9 +21,7 @@ public:
 
     xcb_window_t id() const { return window_; }
 
-    // Asks the window manager to make this the active window, as a task bar
-    // would (_NET_ACTIVE_WINDOW).
-    void activate() const;
+    void activate() const { activateWindow(window_); }
 
 private:
     xcb_window_t window_;

@@ -16,6 +16,14 @@ std::string fromHex(std::string_view hex)
     return QByteArray::fromHex(QByteArray(hex.data(), static_cast<qsizetype>(hex.size()))).toStdString();
 }
 
+std::optional<std::string> plainText(const ClipboardContents& contents)
+{
+    for (const auto& [type, data] : contents)
+        if (type == "text/plain")
+            return data;
+    return std::nullopt;
+}
+
 } // namespace
 
 ForeignTextField::ForeignTextField()
@@ -114,9 +122,21 @@ void ForeignTextField::expectCopied()
         throw std::runtime_error("the text field process said \"" + answer + "\" instead of copying");
 }
 
+void ForeignTextField::selectText(const std::string& text)
+{
+    send("select-text " + QByteArray::fromStdString(text).toHex().toStdString());
+    if (const std::string answer = nextLine(); answer != "selected")
+        throw std::runtime_error("the text field process said \"" + answer + "\" instead of selecting");
+}
+
 ClipboardContents ForeignTextField::clipboard()
 {
-    send("clipboard");
+    return contentsOf("clipboard");
+}
+
+ClipboardContents ForeignTextField::contentsOf(const std::string& selection)
+{
+    send(selection);
     ClipboardContents contents;
     for (std::string line = nextLine(); line != "end"; line = nextLine()) {
         // "format <type> <hex>"
@@ -135,10 +155,12 @@ bool ForeignTextField::clipboardHolds(const ClipboardContents& expected)
 
 std::optional<std::string> ForeignTextField::clipboardText()
 {
-    for (const auto& [type, data] : clipboard())
-        if (type == "text/plain")
-            return data;
-    return std::nullopt;
+    return plainText(clipboard());
+}
+
+std::optional<std::string> ForeignTextField::selectionText()
+{
+    return plainText(contentsOf("selection"));
 }
 
 } // namespace TestSupport

@@ -54,6 +54,11 @@ public:
     // The clipboard's plain text, none when it has none.
     std::optional<std::string> clipboardText();
 
+    // Makes the process own the primary selection with `text`, as a user
+    // selecting text there would; what the selection holds as plain text.
+    void selectText(const std::string& text);
+    std::optional<std::string> selectionText();
+
 private:
     // Takes in what the process has written: its text, and the other lines.
     void readOutput();
@@ -61,6 +66,7 @@ private:
     std::string nextLine();
     void send(const std::string& command);
     void expectCopied();
+    ClipboardContents contentsOf(const std::string& selection);
 
     QProcess process_;
     std::string buffered_;

@@ -7,9 +7,11 @@
 // the field other than a modifier key. Commands on standard input, one per line:
 // - "copy-sample": puts the sample clipboard on the clipboard, then answers
 //   "copied"; "copy-text <hex>" puts that text there instead;
+// - "select-text <hex>": puts that text on the primary selection, then answers
+//   "selected";
 // - "clear": empties the field, then answers "cleared";
-// - "clipboard": answers "format <type> <hex>" for each MIME type the clipboard
-//   offers, then "end".
+// - "clipboard" and "selection": answer "format <type> <hex>" for each MIME
+//   type the clipboard or the primary selection offers, then "end".
 
 #include "Support/SampleClipboard.h"
 
@@ -46,11 +48,15 @@ void answer(QPlainTextEdit& field, const QByteArray& command)
     } else if (command.startsWith("copy-text ")) {
         clipboard->setText(QString::fromUtf8(QByteArray::fromHex(command.mid(10))));
         say("copied");
+    } else if (command.startsWith("select-text ")) {
+        clipboard->setText(QString::fromUtf8(QByteArray::fromHex(command.mid(12))), QClipboard::Selection);
+        say("selected");
     } else if (command == "clear") {
         field.clear();
         say("cleared");
-    } else if (command == "clipboard") {
-        const QMimeData* data = clipboard->mimeData();
+    } else if (command == "clipboard" || command == "selection") {
+        const QMimeData* data =
+            clipboard->mimeData(command == "clipboard" ? QClipboard::Clipboard : QClipboard::Selection);
         for (const QString& type : data ? data->formats() : QStringList())
             say("format " + type.toUtf8() + ' ' + data->data(type).toHex());
         say("end");

@@ -31,3 +31,22 @@ TEST(DesktopKeyPress, CommandIsControlAndControlWithShiftInATerminal)
         EXPECT_EQ(desktopKeyPress(c.key, c.flags, c.frontmost), c.expected)
             << "key " << HotKey::description(c.key) << " flags " << c.flags.rawValue << " kind " << c.frontmost;
 }
+
+TEST(DesktopKeyPress, PasteIsShiftInsertWhereTheApplicationPastesThePrimarySelection)
+{
+    using Platform::FrontmostApplication;
+    const struct {
+        std::optional<FrontmostApplication> frontmost;
+        DesktopKeyPress expected;
+    } cases[] = {
+        {std::nullopt, {XK_v, {XK_Control_L}}},
+        {FrontmostApplication{"Mousepad", "mousepad"}, {XK_v, {XK_Control_L}}},
+        {FrontmostApplication{"kitty", "kitty", true}, {XK_v, {XK_Control_L, XK_Shift_L}}},
+        {FrontmostApplication{"Gnome-terminal", "gnome-terminal-server", true}, {XK_v, {XK_Control_L, XK_Shift_L}}},
+        {FrontmostApplication{"XTerm", "xterm", true, true}, {XK_Insert, {XK_Shift_L}}},
+        {FrontmostApplication{"URxvt", "urxvt", true, true}, {XK_Insert, {XK_Shift_L}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(desktopPasteKeyPress(c.frontmost), c.expected)
+            << (c.frontmost ? c.frontmost->displayName.value_or("") : "no application");
+}

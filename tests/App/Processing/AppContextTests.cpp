@@ -12,6 +12,7 @@ TEST(AppContext, ClassifiesTheFrontmostApplicationInOrder)
         const char* name;
         const char* identifier;
         AppContext::Kind expected;
+        bool isTerminalEmulator = false; // as the desktop says
     } cases[] = {
         {"Thunderbird Mail", "mail.thunderbird", AppContext::email},
         {"Outlook", "", AppContext::email},
@@ -26,9 +27,16 @@ TEST(AppContext, ClassifiesTheFrontmostApplicationInOrder)
         {"Gnome-terminal", "gnome-terminal-server", AppContext::terminal},
         {"Firefox", "Navigator", AppContext::general},
         {"", "slack", AppContext::teamChat},
+        // Terminal emulators whose names lack the words.
+        {"XTerm", "xterm", AppContext::terminal, true},
+        {"kitty", "kitty", AppContext::terminal, true},
+        {"konsole", "konsole", AppContext::terminal, true},
+        {"Mousepad", "mousepad", AppContext::general, false},
+        // The words still decide first.
+        {"Mail Console", "mailconsole", AppContext::email, true},
     };
     for (const auto& c : cases) {
-        Platform::FrontmostApplication application{c.name, c.identifier};
+        Platform::FrontmostApplication application{c.name, c.identifier, c.isTerminalEmulator};
         EXPECT_EQ(AppContext::classify(application), c.expected) << c.name;
     }
     EXPECT_EQ(AppContext::classify(std::nullopt), AppContext::general);

@@ -7,6 +7,7 @@
 #include "App/Doubles/ScriptedQelCoreLibrary.h"
 #include "Support/DesktopTest.h"
 #include "Support/SoundServer.h"
+#include "Support/TerminalEmulator.h"
 #include "Support/Waiting.h"
 
 #include <QApplication>
@@ -409,4 +410,19 @@ TEST_F(AppStateRecordingTest, WithoutASoundServerRecordingIsRefusedWithTheReason
     EXPECT_FALSE(state->isRecording());
     ASSERT_TRUE(state->errorMessage().has_value());
     EXPECT_EQ(*state->errorMessage(), "Failed to start recording: No audio input device found");
+}
+
+TEST_F(AppStateRecordingTest, DictationIntoXtermIsPastedThereWithATerminalsFormatting)
+{
+    defaults.set(std::string("paste"), "insertionMode");
+    load();
+    setAnswer("Grüße aus Köln, café naïve façade, Ωmega 東京 🎉 done.");
+    const TestSupport::TerminalEmulator xterm(TestSupport::TerminalEmulator::Program::xterm);
+    state->startRecording();
+    speak();
+    ASSERT_TRUE(waitForTranscriptions(1));
+    // Known as a terminal though its name says nothing of it: lower case,
+    // no full stop, and Shift+Insert with the primary selection lent.
+    EXPECT_TRUE(xterm.waitForReceived("grüße aus köln, café naïve façade, ωmega 東京 🎉 done")) << xterm.received();
+    EXPECT_EQ(state->currentTranscript(), "grüße aus köln, café naïve façade, ωmega 東京 🎉 done");
 }

@@ -116,3 +116,28 @@ TEST_F(ClipboardLoanTest, GivingBackAtOnceRestoresWhatWasThere)
     EXPECT_TRUE(user->clipboardHolds(TestSupport::sampleClipboard()));
     EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
 }
+
+TEST_F(ClipboardLoanTest, ThePrimarySelectionIsLentAndGivenBackWithTheClipboard)
+{
+    user->selectText("selected by the user");
+    const ClipboardLoan loan("dictated words", {Platform::Selection::clipboard, Platform::Selection::primary});
+    EXPECT_EQ(user->selectionText(), "dictated words");
+    EXPECT_EQ(user->clipboardText(), "dictated words");
+    loan.giveBack(noDelay, When::clear);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->selectionText() == "selected by the user"; }));
+}
+
+TEST_F(ClipboardLoanTest, AnotherThreadLearnsOnceTheFirstRequestForTheTextIsAnswered)
+{
+    const ClipboardLoan loan("dictated words");
+    bool answered = true;
+    TestSupport::runOnWorkerThread([&] { answered = loan.waitForFirstRequest(std::chrono::milliseconds(50)); });
+    EXPECT_FALSE(answered) << "nothing has asked yet";
+
+    EXPECT_EQ(user->clipboardText(), "dictated words"); // answered by this thread's event loop
+    TestSupport::runOnWorkerThread([&] { answered = loan.waitForFirstRequest(std::chrono::seconds(10)); });
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(loan.waitForFirstRequest(std::chrono::seconds(10))) << "the main thread answers, so it cannot wait";
+    loan.giveBackNow();
+}

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/FrontmostApplication.h"
+#include "Platform/Desktop/X11Connection.h"
 
 #include "Support/DesktopTest.h"
 #include "Support/TestEnvironment.h"
@@ -46,4 +47,38 @@ TEST_F(FrontmostApplicationOnDesktop, FollowsTheActiveWindow)
     const auto afterwards = frontmostName();
     EXPECT_NE(afterwards, "QelEditor");
     EXPECT_NE(afterwards, "QelMail");
+}
+
+TEST_F(FrontmostApplicationOnDesktop, SaysWhetherItIsATerminalEmulator)
+{
+    TestSupport::TemporaryFolder data;
+    const TestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().string());
+    TestSupport::writeFile(data / "applications/org.example.Console.desktop",
+                           "[Desktop Entry]\nName=Console\nCategories=System;TerminalEmulator;\n");
+
+    const TestSupport::TestWindow xterm("xterm", "XTerm");
+    const TestSupport::TestWindow console("console", "Console");
+    // GTK programs name their desktop entry on their windows.
+    Platform::X11Connection& connection = Platform::X11Connection::shared();
+    const std::string id = "org.example.Console";
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, console.id(), connection.atom("_GTK_APPLICATION_ID"),
+                        connection.atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(id.size()), id.data());
+    const TestSupport::TestWindow editor("qel-editor", "QelEditor");
+
+    const struct {
+        const TestSupport::TestWindow& window;
+        const char* name;
+        bool terminal;
+        bool primaryOnly;
+    } cases[] = {{xterm, "XTerm", true, true}, {console, "Console", true, false}, {editor, "QelEditor", false, false}};
+    for (const auto& c : cases) {
+        c.window.activate();
+        std::optional<Platform::FrontmostApplication> frontmost;
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            frontmost = Platform::frontmostApplication();
+            return frontmost && frontmost->displayName == c.name;
+        })) << c.name;
+        EXPECT_EQ(frontmost->isTerminalEmulator, c.terminal) << c.name;
+        EXPECT_EQ(frontmost->pastesOnlyPrimarySelection, c.primaryOnly) << c.name;
+    }
 }

@@ -43,3 +43,23 @@ TEST(StandardPaths, FindHomeWithoutTheHomeVariable)
     ScopedEnvironment config("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_TRUE(Platform::configDirectory().is_absolute());
 }
+
+TEST(StandardPaths, SystemDataFoldersKeepTheAbsoluteOnesOfTheListElseTheDefaults)
+{
+    using Folders = std::vector<std::filesystem::path>;
+    const Folders defaults{"/usr/local/share", "/usr/share"};
+    const struct {
+        std::optional<std::string> value;
+        Folders expected;
+    } cases[] = {
+        {"/opt/share:/usr/share", {"/opt/share", "/usr/share"}},
+        {"relative:/opt/share::", {"/opt/share"}},
+        {"relative", defaults},
+        {"", defaults},
+        {std::nullopt, defaults},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment variable("XDG_DATA_DIRS", c.value);
+        EXPECT_EQ(Platform::systemDataDirectories(), c.expected) << c.value.value_or("(unset)");
+    }
+}

@@ -1,0 +1,145 @@
+#include "Support/TerminalEmulator.h"
+
+#include "Platform/Desktop/FrontmostApplication.h"
+#include "Support/Shell.h"
+#include "Support/TestWindow.h"
+#include "Support/Waiting.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace TestSupport {
+
+namespace {
+
+// The name gnome-terminal's server takes on the session bus, and the client
+// asks for a window.
+constexpr const char* gnomeTerminalId = "org.gnome.Terminal";
+
+QProcessEnvironment terminalEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Pasted text reaches the shell as UTF-8 only in a UTF-8 locale.
+    environment.insert("LANG", "C.UTF-8");
+    environment.insert("LC_ALL", "C.UTF-8");
+    // The desktop has no settings service and no accessibility bus for
+    // gnome-terminal to reach.
+    environment.insert("GSETTINGS_BACKEND", "memory");
+    environment.insert("NO_AT_BRIDGE", "1");
+    // kitty draws with OpenGL, which Xvfb offers in software.
+    environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    return environment;
+}
+
+bool ownsBusName(const char* name)
+{
+    QProcess query;
+    query.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus.NameHasOwner", QString("string:") + name});
+    return query.waitForFinished() && query.readAllStandardOutput().contains("boolean true");
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+} // namespace
+
+std::string TerminalEmulator::name(Program program)
+{
+    switch (program) {
+    case Program::xterm: return "xterm";
+    case Program::gnomeTerminal: return "gnome-terminal";
+    case Program::kitty: return "kitty";
+    }
+    return {};
+}
+
+TerminalEmulator::TerminalEmulator(Program program)
+{
+    try {
+        start(program);
+    } catch (...) {
+        stop(terminal_);
+        if (server_)
+            stop(*server_);
+        throw;
+    }
+}
+
+void TerminalEmulator::start(Program program)
+{
+    // Raw input without echo: every byte the terminal sends reaches `tee`
+    // unchanged, which writes it to the file and shows it in the window.
+    const std::string shell = "stty raw -echo -iexten && : >" + shellQuoted(folder_ / "ready") + " && exec tee " +
+                              shellQuoted(folder_ / "received");
+    const QString script = QString::fromStdString(shell);
+    terminal_.setProcessEnvironment(terminalEnvironment());
+    terminal_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    std::string windowClass;
+    switch (program) {
+    case Program::xterm:
+        windowClass = "XTerm";
+        terminal_.start("xterm", {"-fa", "DejaVu Sans Mono", "-fs", "11", "-e", "sh", "-c", script});
+        break;
+    case Program::gnomeTerminal:
+        windowClass = "Gnome-terminal";
+        // The desktop's bus starts no services: the client needs the server
+        // on the bus before it asks it for a window.
+        server_.emplace();
+        server_->setProcessEnvironment(terminalEnvironment());
+        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_->start("/usr/libexec/gnome-terminal-server", {"--app-id", gnomeTerminalId});
+        if (!waitUntil([] { return ownsBusName(gnomeTerminalId); }))
+            throw std::runtime_error("gnome-terminal's server did not take its name on the session bus");
+        terminal_.start("gnome-terminal", {"--app-id", gnomeTerminalId, "--", "sh", "-c", script});
+        break;
+    case Program::kitty:
+        windowClass = "kitty";
+        terminal_.start("kitty", {"--config", "NONE", "-o", "confirm_os_window_close=0", "sh", "-c", script});
+        break;
+    }
+    if (!terminal_.waitForStarted())
+        throw std::runtime_error(name(program) + " did not start: " + terminal_.errorString().toStdString());
+
+    // The window manager activates a new window; this is for one that holds
+    // back.
+    const std::optional<xcb_window_t> window = waitForWindow(windowClass);
+    if (!window)
+        throw std::runtime_error(name(program) + "'s window did not appear");
+    activateWindow(*window);
+    const bool focused = waitUntil([&] {
+        const auto frontmost = Platform::frontmostApplication();
+        return frontmost && frontmost->displayName == windowClass;
+    });
+    if (!focused || !waitUntil([&] { return std::filesystem::exists(folder_ / "ready"); }))
+        throw std::runtime_error(name(program) + " did not come up focused with its shell reading");
+}
+
+TerminalEmulator::~TerminalEmulator()
+{
+    stop(terminal_);
+    if (server_)
+        stop(*server_);
+}
+
+std::string TerminalEmulator::received() const
+{
+    return fileContents(folder_ / "received");
+}
+
+bool TerminalEmulator::waitForReceived(const std::string& expected) const
+{
+    // A byte that does not belong there ends the wait at once.
+    waitUntil([&] { return !expected.starts_with(received()) || received() == expected; });
+    return received() == expected;
+}
+
+} // namespace TestSupport
