@@ -12,7 +12,7 @@ struct FrontmostApplication {
     // A terminal emulator, known by its window class or its desktop entry.
     bool isTerminalEmulator = false;
     // It pastes the primary selection, with Shift+Insert, and not the
-    // clipboard (xterm, urxvt).
+    // clipboard (xterm, urxvt, pterm).
     bool pastesOnlyPrimarySelection = false;
 };
 

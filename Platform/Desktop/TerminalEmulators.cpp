@@ -18,11 +18,12 @@ constexpr std::string_view commonTerminals[] = {
     "gnome-terminal", "gnome-terminal-server", "kgx", "org.gnome.console", "tilix", "terminator", "guake", "tilda",
     "konsole", "yakuake", "qterminal", "xfce4-terminal", "mate-terminal", "lxterminal", "sakura", "roxterm",
     "terminology", "cool-retro-term", "kitty", "alacritty", "foot", "footclient", "wezterm",
-    "org.wezfurlong.wezterm", "ghostty", "com.mitchellh.ghostty", "st", "st-256color",
+    "org.wezfurlong.wezterm", "ghostty", "com.mitchellh.ghostty", "st", "st-256color", "pterm",
 };
 // clang-format on
 
-constexpr std::string_view primarySelectionOnly[] = {"xterm", "uxterm", "urxvt", "rxvt", "rxvt-unicode"};
+// Their Control+Shift+V reaches the shell as a Control+V character.
+constexpr std::string_view primarySelectionOnly[] = {"xterm", "uxterm", "urxvt", "rxvt", "rxvt-unicode", "pterm"};
 
 bool namedAmong(const WindowApplicationNames& window, std::span<const std::string_view> names)
 {

@@ -12,7 +12,7 @@ bool isTerminalEmulator(const WindowApplicationNames& window);
 
 // Whether that application's paste key, Shift+Insert, reads the X primary
 // selection rather than the clipboard, which its default keys never paste:
-// xterm and the rxvt family.
+// xterm, the rxvt family and PuTTY's pterm.
 bool pastesOnlyPrimarySelection(const WindowApplicationNames& window);
 
 } // namespace Platform

@@ -449,8 +449,9 @@ TEST_F(QelApplicationTest, ASecondStartShowsTheRunningOneWhichAloneDictates)
         }
     })) << "the running QEL did not show its settings window";
     TestSupport::saveScreenshot("settings shown");
-    // The second start left the running one's log alone.
-    EXPECT_TRUE(logHoldsInOrder({"App launched", "Engine load done. isModelLoaded=true"}));
+    // The second start launched nothing: the log holds the running one's start alone.
+    EXPECT_EQ(logCount("App launched"), 1u);
+    EXPECT_EQ(logCount("Loading STT engine with model: "), 1u);
 
     QLineEdit field;
     focus(field);

@@ -53,6 +53,7 @@ TEST_F(TerminalEmulators, KnownByWindowClassOrByTheDesktopEntryCategory)
         {{"xterm", "XTerm"}, true, true},
         {{"xterm", "UXTerm"}, true, true},
         {{"urxvt", "URxvt"}, true, true},
+        {{"pterm", "Pterm"}, true, true},
         {{"gnome-terminal-server", "Gnome-terminal"}, true, false},
         {{"konsole", "konsole"}, true, false},
         {{"kitty", "kitty"}, true, false},
