@@ -55,7 +55,7 @@ std::filesystem::path HubApi::HubFileDownloader::download(const ProgressHandler&
 {
     checkNames(relativeFilename, "");
     const std::optional<LocalDownloadFileMetadata> local = readDownloadMetadata(metadataDestination());
-    const FileMetadata remote = hub.getFileMetadata(source());
+    const FileMetadata remote = hub.getFileMetadata(source(), stop);
     const std::string remoteCommit = remote.commitHash.value_or("");
     const bool cached = std::filesystem::exists(destination());
 
