@@ -46,6 +46,11 @@ std::string HubApi::HubFileDownloader::source() const
 void HubApi::HubFileDownloader::prepareCacheDestination(const std::filesystem::path& incompleteDestination) const
 {
     std::filesystem::create_directories(incompleteDestination.parent_path());
+    // Anything but a regular file there (a link above all, which would lead the
+    // writes out of the cache) is removed itself, never followed.
+    const std::filesystem::file_status status = std::filesystem::symlink_status(incompleteDestination);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        std::filesystem::remove_all(incompleteDestination);
     if (!std::filesystem::exists(incompleteDestination))
         Platform::writeFileAtomically(incompleteDestination, "");
 }

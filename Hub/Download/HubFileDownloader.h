@@ -38,7 +38,8 @@ struct HubApi::HubFileDownloader {
     }
 
     // Creates the partial file's folder, and the partial file empty unless it
-    // is there already.
+    // is there already; anything but a regular file in its place (a link
+    // above all) is removed first, never followed.
     void prepareCacheDestination(const std::filesystem::path& incompleteDestination) const;
 
     // The cached file's path. Errors of the record, the metadata request and

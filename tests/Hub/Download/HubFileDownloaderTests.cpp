@@ -117,6 +117,24 @@ TEST_F(HubFileDownloaderTest, RefusesNamesThatLeadOutOfTheCache)
     EXPECT_FALSE(std::filesystem::exists(folder / "escape.bin"));
 }
 
+TEST_F(HubFileDownloaderTest, NeverFollowsALinkInThePlaceOfAPartialFileOrARecord)
+{
+    const std::string body(4000, 'b');
+    const std::string etag = sha256Hex(body);
+    serveFile("f.bin", body, etag, {.honourRange = true});
+    writeFile(folder / "outside.bin", "keep");
+    std::filesystem::create_directories(metadataFolder());
+    std::filesystem::create_symlink(folder / "outside.bin", metadataFolder() / ("f.bin." + etag + ".incomplete"));
+    std::filesystem::create_symlink(folder / "outside.record", metadataFolder() / "f.bin.metadata");
+
+    download("f.bin");
+    EXPECT_EQ(Platform::readFile(repoFolder() / "f.bin"), body);
+    EXPECT_FALSE(server.requests().back().headers.contains("range"));
+    EXPECT_EQ(Platform::readFile(folder / "outside.bin"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder / "outside.record"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(metadataFolder() / "f.bin.metadata")));
+}
+
 TEST_F(HubFileDownloaderTest, ContinuesAnInterruptedDownloadAndKeepsItWhenCancelled)
 {
     const std::string body(4000, 'b');
