@@ -78,6 +78,11 @@ std::filesystem::path HubApi::HubFileDownloader::download(const ProgressHandler&
     }
 
     const std::filesystem::path incomplete = repoMetadataDestination / (relativeFilename + "." + etag + ".incomplete");
+    // Only content that a SHA-256 etag names is checked once it is whole, so
+    // only such a file goes on from what an earlier attempt left: anything
+    // else left in a partial file would be kept unchecked.
+    if (!contentHashed)
+        std::filesystem::remove_all(incomplete);
     prepareCacheDestination(incomplete);
     Downloader downloader(destination(), incomplete, backgroundSession);
     Downloader::Subscription states =

@@ -58,10 +58,10 @@ TEST_F(SnapshotTest, OnlineWeighsEveryFileTheSame)
 {
     server.respondListing("models", repoId, "main", {"a.bin", "b.bin", "c.bin"});
     serveFile("a.bin", "aaaa", "ea");
-    serveFile("b.bin", "bbbb", "eb", {.honourRange = true});
+    serveFile("b.bin", "bbbb", sha256Hex("bbbb"), {.honourRange = true});
     serveFile("c.bin", "cccc", "ec");
     // Half of b.bin arrived earlier, so its first report is halfway.
-    writeFile(metadataFolder() / "b.bin.eb.incomplete", "bb");
+    writeFile(metadataFolder() / ("b.bin." + sha256Hex("bbbb") + ".incomplete"), "bb");
     std::vector<double> fractions;
     const auto folder =
         client().snapshot(Repo{repoId}, "main", std::vector<std::string>{}, [&](const Platform::Progress& progress) {
