@@ -22,13 +22,25 @@ bool hasParentStep(const std::filesystem::path& path)
     return false;
 }
 
-// Names come from the server; none of them may lead out of the cache.
+// The repository folder's ".cache" holds the records and partial files of
+// its files; a file of that name would overwrite them.
+bool liesInCacheFolder(const std::filesystem::path& path)
+{
+    const std::filesystem::path normal = path.lexically_normal();
+    return !normal.empty() && *normal.begin() == ".cache";
+}
+
+// Names come from the server; none of them may lead out of the cache or into
+// its own records.
 void checkNames(const std::string& relativeFilename, const std::string& etag)
 {
     const std::filesystem::path name(relativeFilename);
     if (relativeFilename.empty() || name.is_absolute() || hasParentStep(name))
         throw EnvironmentError::invalidMetadataError("The file name \"" + relativeFilename +
                                                      "\" leads out of the repository folder");
+    if (liesInCacheFolder(name))
+        throw EnvironmentError::invalidMetadataError("The file name \"" + relativeFilename +
+                                                     "\" lies in the cache's own folder");
     if (etag.find('/') != std::string::npos || etag.find("..") != std::string::npos)
         throw EnvironmentError::invalidMetadataError("The etag \"" + etag + "\" of " + relativeFilename +
                                                      " cannot name a file");

@@ -106,15 +106,21 @@ TEST_F(HubFileDownloaderTest, NeedsTheCommitEtagAndSizeFromTheServer)
     }
 }
 
-TEST_F(HubFileDownloaderTest, RefusesNamesThatLeadOutOfTheCache)
+TEST_F(HubFileDownloaderTest, RefusesNamesThatLeadOutOfTheCacheOrIntoItsRecords)
 {
-    for (const std::string name : {"../escape.bin", "a/../../escape.bin", "/etc/escape.bin"})
+    HubApi::writeDownloadMetadata(commit, "etag1", metadataFolder() / "model.bin.metadata");
+    const std::string kept = record("model.bin");
+    for (const std::string name : {"../escape.bin", "a/../../escape.bin", "/etc/escape.bin",
+                                   ".cache/modelhub/download/model.bin.metadata", "./.cache/x"}) {
+        serveFile(name, "x", "e");
         EXPECT_EQ(environmentErrorOf([&] { download(name); }).kind(), EnvironmentError::Kind::invalidMetadataError)
             << name;
+    }
     serveFile("f.bin", "x", "../../up");
     EXPECT_EQ(environmentErrorOf([&] { download("f.bin"); }).kind(), EnvironmentError::Kind::invalidMetadataError);
     EXPECT_EQ(getRequests(), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / "escape.bin"));
+    EXPECT_EQ(record("model.bin"), kept);
 }
 
 TEST_F(HubFileDownloaderTest, NeverFollowsALinkInThePlaceOfAPartialFileOrARecord)
