@@ -14,7 +14,7 @@ Platform::URL HubApi::endpointURL() const
 }
 
 std::vector<std::string> HubApi::getFilenames(const Repo& repo, const std::string& revision,
-                                              const std::vector<std::string>& globs) const
+                                              const std::vector<std::string>& globs, std::stop_token stop) const
 {
     const Platform::URL url = endpointURL()
                                   .appendingPath("api")
@@ -22,7 +22,7 @@ std::vector<std::string> HubApi::getFilenames(const Repo& repo, const std::strin
                                   .appendingPath(repo.id)
                                   .appendingPath("revision")
                                   .appendingPathComponent(revision);
-    const Platform::HTTPResponse response = httpGet(url.string());
+    const Platform::HTTPResponse response = httpGet(url.string(), stop);
     const auto listing = Platform::JSON::decode<SiblingsResponse>(Platform::JSON::parseDocument(response.body));
     std::vector<std::string> names;
     names.reserve(listing.siblings.size());

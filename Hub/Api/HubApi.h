@@ -101,8 +101,8 @@ public:
     // the cache, one after another, and returns the repository's folder.
     // Offline, nothing is fetched: the cached copy is checked instead (every
     // file has a record, and a SHA-256 etag still matches the content). A stop
-    // request ends the snapshot with Platform::TransferCancelled; finished files
-    // stay.
+    // request ends the snapshot with Platform::TransferCancelled, whichever of
+    // its requests is under way; finished files stay.
     std::filesystem::path snapshot(const Repo& repo, const std::string& revision, const std::vector<std::string>& globs,
                                    const ProgressHandler& progressHandler = {}, std::stop_token stop = {}) const;
     std::filesystem::path snapshot(const Repo& repo, const std::string& revision, const std::vector<std::string>& globs,
@@ -129,25 +129,28 @@ public:
 
     // GET, accepting statuses 200 to 299: 401 and 403 throw
     // authorizationRequired, 404 fileNotFound with the last path component,
-    // others httpStatusCode; a failed transfer throws downloadError.
-    Platform::HTTPResponse httpGet(const std::string& url) const;
+    // others httpStatusCode; a failed transfer throws downloadError, and a body
+    // past the few tens of megabytes a data answer may hold networkError. A
+    // stop request ends the request with Platform::TransferCancelled.
+    Platform::HTTPResponse httpGet(const std::string& url, std::stop_token stop = {}) const;
     // HEAD through the redirect session, accepting statuses 200 to 399 with the
-    // same errors; a failed transfer throws Platform::NetworkError.
-    Platform::HTTPResponse httpHead(const std::string& url) const;
+    // same errors; a failed transfer throws Platform::NetworkError, a stopped
+    // one Platform::TransferCancelled.
+    Platform::HTTPResponse httpHead(const std::string& url, std::stop_token stop = {}) const;
 
     // The paths of the repository's files at the revision: all of them in the
     // hub's order without patterns, else those matching any of the shell
     // patterns, each once. Throws the errors of httpGet, and
     // Platform::JSON::DecodingError or ParseError for an answer of another shape.
     std::vector<std::string> getFilenames(const Repo& repo, const std::string& revision,
-                                          const std::vector<std::string>& globs) const;
+                                          const std::vector<std::string>& globs, std::stop_token stop = {}) const;
     // A model repository by id, and one pattern, at "main".
     std::vector<std::string> getFilenames(const std::string& repoId, const std::vector<std::string>& globs) const;
     std::vector<std::string> getFilenames(const Repo& repo, const std::string& glob) const;
     std::vector<std::string> getFilenames(const std::string& repoId, const std::string& glob) const;
 
     // The metadata of the file at a resolve URL, from one HEAD request.
-    FileMetadata getFileMetadata(const std::string& url) const;
+    FileMetadata getFileMetadata(const std::string& url, std::stop_token stop = {}) const;
     // The metadata of every listed file matching the patterns, in the listing's
     // order, asked one after another. No match sends no HEAD request.
     std::vector<FileMetadata> getFileMetadata(const Repo& repo, const std::string& revision,

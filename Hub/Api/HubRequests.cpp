@@ -9,6 +9,12 @@ namespace {
 // Requests wait this long for the next byte before they fail.
 constexpr std::chrono::seconds idleTimeout{60};
 
+// The most the body of a data request (a listing, an account) may hold. The
+// listing of a repository of many thousands of files is a few megabytes; an
+// answer that goes on past this is no answer the client can use, and keeping
+// it would cost the caller memory without end.
+constexpr std::size_t dataAnswerLimit = 32 << 20;
+
 // GET requests of every client share these connections.
 const Platform::HTTPSession& sharedSession()
 {
@@ -40,11 +46,17 @@ Platform::HTTPRequest HubApi::request(const std::string& url, std::string method
     return request;
 }
 
-Platform::HTTPResponse HubApi::httpGet(const std::string& url) const
+Platform::HTTPResponse HubApi::httpGet(const std::string& url, std::stop_token stop) const
 {
+    Platform::HTTPRequest get = request(url, "GET");
+    get.bodyLimit = dataAnswerLimit;
     Platform::HTTPResponse response;
     try {
-        response = sharedSession().send(request(url, "GET"));
+        response = sharedSession().send(get, stop);
+    } catch (const Platform::TransferCancelled&) {
+        throw;
+    } catch (const Platform::BodyTooLong&) {
+        throw HubClientError::networkError(std::current_exception());
     } catch (const Platform::NetworkError& error) {
         throw HubClientError::downloadError(error.what());
     }
@@ -52,11 +64,11 @@ Platform::HTTPResponse HubApi::httpGet(const std::string& url) const
     return response;
 }
 
-Platform::HTTPResponse HubApi::httpHead(const std::string& url) const
+Platform::HTTPResponse HubApi::httpHead(const std::string& url, std::stop_token stop) const
 {
     Platform::HTTPRequest head = request(url, "HEAD");
     head.headers.emplace_back("Accept-Encoding", "identity");
-    Platform::HTTPResponse response = redirectSession().get()->send(head);
+    Platform::HTTPResponse response = redirectSession().get()->send(head, stop);
     checkStatus(response, url, 399);
     return response;
 }

@@ -38,9 +38,9 @@ std::optional<Platform::HTTPRequest> followedRedirect(const Platform::HTTPReques
     return followed;
 }
 
-Platform::HTTPResponse RedirectingSession::send(const Platform::HTTPRequest& request) const
+Platform::HTTPResponse RedirectingSession::send(const Platform::HTTPRequest& request, std::stop_token stop) const
 {
-    Platform::HTTPResponse response = session_.send(request);
+    Platform::HTTPResponse response = session_.send(request, stop);
     for (long followed = 0; response.statusCode >= 300 && response.statusCode < 400; ++followed) {
         const auto next = followedRedirect(request, response);
         if (!next)
@@ -48,7 +48,7 @@ Platform::HTTPResponse RedirectingSession::send(const Platform::HTTPRequest& req
         if (followed == Platform::HTTPSession::maxRedirects)
             throw Platform::NetworkError(request.method + " " + request.url + " failed: more than " +
                                          std::to_string(Platform::HTTPSession::maxRedirects) + " redirects");
-        response = session_.send(*next);
+        response = session_.send(*next, stop);
     }
     return response;
 }

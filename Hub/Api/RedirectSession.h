@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 
 namespace Hub {
 
@@ -25,8 +26,9 @@ class RedirectingSession {
 public:
     // The final answer; a redirect that is not followed is the answer itself.
     // Throws Platform::NetworkError when the transfer fails or the redirects
-    // followed run past HTTPSession::maxRedirects.
-    Platform::HTTPResponse send(const Platform::HTTPRequest& request) const;
+    // followed run past HTTPSession::maxRedirects, and
+    // Platform::TransferCancelled soon after `stop` is requested.
+    Platform::HTTPResponse send(const Platform::HTTPRequest& request, std::stop_token stop = {}) const;
 
 private:
     Platform::HTTPSession session_;

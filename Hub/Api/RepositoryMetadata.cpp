@@ -4,9 +4,9 @@
 
 namespace Hub {
 
-FileMetadata HubApi::getFileMetadata(const std::string& url) const
+FileMetadata HubApi::getFileMetadata(const std::string& url, std::stop_token stop) const
 {
-    return fileMetadataFromResponse(httpHead(url), url, endpoint);
+    return fileMetadataFromResponse(httpHead(url, stop), url, endpoint);
 }
 
 std::vector<FileMetadata> HubApi::getFileMetadata(const Repo& repo, const std::string& revision,

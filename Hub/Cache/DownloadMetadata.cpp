@@ -67,6 +67,14 @@ std::string secondsText(double seconds)
     return written;
 }
 
+// A symbolic link in a record's place would have the record read from, and
+// written over, a file outside the cache; it is removed itself, never followed.
+bool isLink(const std::filesystem::path& path)
+{
+    std::error_code unknown;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, unknown));
+}
+
 void removeCorruptedRecord(const std::filesystem::path& path, const std::string& message)
 {
     RuntimeCore::Logging::shared().log({message}, "", "", RuntimeCore::Logging::LogType::error);
@@ -90,10 +98,15 @@ Config HubApi::configuration(const std::string& filename, const Repo& repo) cons
 
 std::optional<LocalDownloadFileMetadata> HubApi::readDownloadMetadata(const std::filesystem::path& metadataPath)
 {
+    const std::string url = "file://" + metadataPath.string();
+    if (isLink(metadataPath)) {
+        removeCorruptedRecord(metadataPath, "Invalid metadata file " + url +
+                                                ": it is a symbolic link. Removing it from disk and continuing.");
+        return std::nullopt;
+    }
     std::error_code missing;
     if (!std::filesystem::exists(metadataPath, missing))
         return std::nullopt;
-    const std::string url = "file://" + metadataPath.string();
     std::string text;
     try {
         text = Platform::readFile(metadataPath);
@@ -132,6 +145,8 @@ void HubApi::writeDownloadMetadata(const std::string& commitHash, const std::str
     const std::string text = commitHash + "\n" + etag + "\n" + secondsText(now) + "\n";
     try {
         std::filesystem::create_directories(metadataPath.parent_path());
+        if (isLink(metadataPath))
+            std::filesystem::remove(metadataPath);
         Platform::writeFileAtomically(metadataPath, text);
     } catch (const std::exception& error) {
         throw EnvironmentError::fileWriteError("Failed to write metadata to " + metadataPath.string() + ": " +

@@ -15,6 +15,12 @@ namespace {
 // After a batch is on disk the connection has proven itself again.
 constexpr int retriesAfterBatch = 5;
 
+// A body that goes on past the file's size: what came is not that file, and
+// the rest would be written until the disk is full.
+struct BodyPastExpectedSize : DownloadError {
+    BodyPastExpectedSize() : DownloadError(Kind::unexpectedError) {}
+};
+
 } // namespace
 
 struct Downloader::Transfer {
@@ -118,6 +124,10 @@ void Downloader::run(std::stop_token stop, const Transfer& transfer)
         }
         moveDownloadedFile(incompleteDestination_, destination_);
         broadcaster_.broadcast(DownloadState::completed(destination_));
+    } catch (const BodyPastExpectedSize&) {
+        std::error_code ignored;
+        std::filesystem::remove(incompleteDestination_, ignored);
+        broadcaster_.broadcast(DownloadState::failed(std::current_exception()));
     } catch (...) {
         broadcaster_.broadcast(DownloadState::failed(std::current_exception()));
     }
@@ -157,6 +167,9 @@ Downloader::Outcome Downloader::fetch(std::stop_token stop, const Transfer& tran
                 },
             .receive =
                 [&](std::string_view bytes) {
+                    if (transfer.expectedSize &&
+                        file.size() + static_cast<std::int64_t>(file.pending() + bytes.size()) > *transfer.expectedSize)
+                        throw BodyPastExpectedSize();
                     file.gather(bytes);
                     if (static_cast<std::int64_t>(file.pending()) < chunkSize_ || file.pending() == 0)
                         return;

@@ -3,7 +3,9 @@
 // Brings one file of a repository revision into the cache: the cached copy is
 // kept when its record names the hub's current commit or etag, or when its
 // content hashes to a SHA-256 etag; otherwise it is downloaded, continuing an
-// interrupted attempt for the same etag. The record is written last.
+// interrupted attempt for the same SHA-256 etag (a file of any other etag
+// starts afresh, since nothing could check what the attempt left). The
+// record is written last.
 
 #include "Hub/Api/HubApi.h"
 
@@ -38,7 +40,8 @@ struct HubApi::HubFileDownloader {
     }
 
     // Creates the partial file's folder, and the partial file empty unless it
-    // is there already.
+    // is there already; anything but a regular file in its place (a link
+    // above all) is removed first, never followed.
     void prepareCacheDestination(const std::filesystem::path& incompleteDestination) const;
 
     // The cached file's path. Errors of the record, the metadata request and

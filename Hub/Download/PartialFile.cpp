@@ -85,7 +85,8 @@ struct PartialFile::Hasher {
 
 PartialFile::PartialFile(std::filesystem::path path, bool hashed, std::size_t batchSize) : path_(std::move(path))
 {
-    descriptor_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    // A link in the partial file's place would lead the writes out of the cache.
+    descriptor_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor_ < 0)
         fail(path_, "Cannot open the partial download");
     batch_.reserve(batchSize + largestPiece);

@@ -19,8 +19,8 @@ namespace Hub {
 
 class PartialFile {
 public:
-    // Opens the existing file at `path` for appending; with `hashed`, first
-    // reads what it holds into the digest. A batch of about `batchSize` bytes is
+    // Opens the existing file at `path` for appending, never through a
+    // symbolic link; with `hashed`, first reads what it holds into the digest. A batch of about `batchSize` bytes is
     // gathered without moving in memory. Throws std::system_error.
     PartialFile(std::filesystem::path path, bool hashed, std::size_t batchSize);
     ~PartialFile();

@@ -28,7 +28,7 @@ std::filesystem::path HubApi::snapshot(const Repo& repo, const std::string& revi
     if (worksOffline())
         return offlineSnapshot(repoDestination, metadataDestination);
 
-    const std::vector<std::string> names = getFilenames(repo, revision, globs);
+    const std::vector<std::string> names = getFilenames(repo, revision, globs, stop);
     Platform::Progress overall(static_cast<std::int64_t>(names.size()));
     for (const std::string& name : names) {
         Platform::Progress file(100, overall, 1);

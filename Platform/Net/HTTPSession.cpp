@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 #include <curl/curl.h>
@@ -30,10 +31,36 @@ size_t writeToFile(char* data, size_t size, size_t count, void* file)
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
 }
 
-size_t appendToString(char* data, size_t size, size_t count, void* text)
+// The body of an answer kept in memory, up to a limit.
+struct BoundedBody {
+    size_t limit;
+    std::string text{};
+    bool overran = false;
+
+    static size_t append(char* data, size_t size, size_t count, void* self)
+    {
+        auto& body = *static_cast<BoundedBody*>(self);
+        if (size * count > body.limit - body.text.size()) {
+            body.overran = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        body.text.append(data, size * count);
+        return size * count;
+    }
+};
+
+// curl calls this about once a second even while nothing arrives, so a stop
+// request ends a stalled transfer too.
+int stopRequested(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    static_cast<std::string*>(text)->append(data, size * count);
-    return size * count;
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
+void stopOnRequest(CURL* handle, const std::stop_token& stop)
+{
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, stopRequested);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &stop);
 }
 
 // One header line of the answer; a status line starts the headers afresh, so
@@ -303,16 +330,11 @@ struct StreamState {
         }
         return size * count;
     }
-
-    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-    {
-        return static_cast<StreamState*>(self)->stop.stop_requested() ? 1 : 0;
-    }
 };
 
 } // namespace
 
-HTTPResponse HTTPSession::send(const HTTPRequest& request) const
+HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token stop) const
 {
     const auto headerList = headerLines(request);
 
@@ -322,23 +344,30 @@ HTTPResponse HTTPSession::send(const HTTPRequest& request) const
         curl_easy_setopt(handle.get(), CURLOPT_NOBODY, 1L);
     else if (request.method != "GET")
         curl_easy_setopt(handle.get(), CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    std::string body;
+    BoundedBody body{.limit = request.bodyLimit.value_or(std::string().max_size())};
     HTTPHeaders headers;
-    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, appendToString);
+    curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, BoundedBody::append);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &headers);
+    if (stop.stop_possible())
+        stopOnRequest(handle.get(), stop);
 
     const CURLcode result = curl_easy_perform(handle.get());
     if (result != CURLE_OK) {
         const std::string reason = failureReason(result, errorText);
         connections_->giveBack(std::move(handle));
+        if (stop.stop_requested())
+            throw TransferCancelled();
+        if (body.overran)
+            throw BodyTooLong(request.method + " " + request.url + " failed: the answer is longer than " +
+                              std::to_string(body.limit) + " bytes");
         throw NetworkError(request.method + " " + request.url + " failed: " + reason);
     }
     HTTPResponse response = finishedResponse(handle.get(), request.url);
     connections_->giveBack(std::move(handle));
     response.headers = std::move(headers);
-    response.body = std::move(body);
+    response.body = std::move(body.text);
     return response;
 }
 
@@ -354,11 +383,7 @@ HTTPResponse HTTPSession::stream(const HTTPRequest& request, const HTTPBodyRecei
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &state);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERFUNCTION, StreamState::header);
     curl_easy_setopt(handle.get(), CURLOPT_HEADERDATA, &state);
-    // Called about once a second even while nothing arrives, so a stop request
-    // ends a stalled transfer too.
-    curl_easy_setopt(handle.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle.get(), CURLOPT_XFERINFOFUNCTION, StreamState::progress);
-    curl_easy_setopt(handle.get(), CURLOPT_XFERINFODATA, &state);
+    stopOnRequest(handle.get(), state.stop);
 
     const CURLcode result = curl_easy_perform(handle.get());
     HTTPResponse response = finishedResponse(handle.get(), request.url);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +28,12 @@ public:
     TransferCancelled() : NetworkError("cancelled") {}
 };
 
+// An answer whose body ran past the limit its request set.
+class BodyTooLong : public NetworkError {
+public:
+    using NetworkError::NetworkError;
+};
+
 using HTTPHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // The value of the first header called `name`. Header names are compared
@@ -40,6 +47,9 @@ struct HTTPRequest {
     // The transfer fails once nothing arrives for this long; a slow but steady
     // transfer may take as long as it needs.
     std::chrono::seconds idleTimeout{60};
+    // For send(): a body longer than this fails the request with BodyTooLong
+    // as soon as it passes the limit; none keeps all of it.
+    std::optional<std::size_t> bodyLimit{};
 };
 
 struct HTTPResponse {
@@ -80,8 +90,10 @@ public:
     // Sends the request and returns the answer, whatever its status, without
     // following redirects: a 3xx answer is the result. A header name or value
     // holding a line break is refused, since it would smuggle in headers of its
-    // own. Throws NetworkError when the transfer fails.
-    HTTPResponse send(const HTTPRequest& request) const;
+    // own. Throws NetworkError when the transfer fails, BodyTooLong past the
+    // request's body limit, and TransferCancelled soon after `stop` is
+    // requested, even while the server sends nothing.
+    HTTPResponse send(const HTTPRequest& request, std::stop_token stop = {}) const;
 
     // Sends the request, following redirects as download() does, and hands the
     // answer to `receiver` while it arrives, so a large body never sits in

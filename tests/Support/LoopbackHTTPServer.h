@@ -5,7 +5,8 @@
 // query, else the path alone; 404 when none), keeps connections alive, and
 // records every request with its headers and the connection it came on. A
 // response can misbehave on purpose: a wrong or missing length, a connection
-// held open, a late answer, a body cut off or dripped slowly, a range ignored.
+// held open, a late answer, a body cut off, dripped slowly or without end, a
+// range ignored.
 // Helpers set up the hub's listing and account
 // answers and redirects.
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <list>
 #include <map>
@@ -44,6 +46,9 @@ public:
         bool honourRange = false;              // "Range: bytes=N-" gives 206 with the rest, or 416
         std::optional<size_t> cutAfter{};      // body bytes sent before the connection is closed
         std::chrono::milliseconds drip{0};     // pause before each kibibyte of the body
+        // After the body, these bytes again and again, chunked, until the
+        // client goes away (each chunk after the drip pause).
+        std::string endlessTail{};
     };
 
     struct Request {
@@ -208,14 +213,20 @@ private:
             else if (auto byPath = responses_.find(path); byPath != responses_.end())
                 response = byPath->second;
         }
-        std::this_thread::sleep_for(response.delay);
+        // A late answer, cut short when the server stops.
+        for (const auto until = std::chrono::steady_clock::now() + response.delay;
+             std::chrono::steady_clock::now() < until && !stopping_;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (response.honourRange)
             applyRange(response, request);
         const auto connectionHeader = request.headers.find("connection");
-        const bool keepAlive = response.declareLength && !response.holdOpen &&
+        const bool endless = !response.endlessTail.empty();
+        const bool keepAlive = response.declareLength && !response.holdOpen && !endless &&
                                (connectionHeader == request.headers.end() || connectionHeader->second != "close");
         std::string head = response.extraHeaders;
-        if (response.declareLength)
+        if (endless)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (response.declareLength)
             head += "Content-Length: " + std::to_string(response.contentLength.value_or(response.body.size())) + "\r\n";
         head += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
         if (response.lowerCaseHeaderNames)
@@ -223,6 +234,10 @@ private:
         const std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " Status\r\n" + head + "\r\n";
         if (!sendAll(connection, reply))
             return false;
+        if (endless && request.method != "HEAD") {
+            sendEndlessly(connection, response);
+            return false;
+        }
         if (request.method != "HEAD") {
             const std::string body = response.body.substr(0, response.cutAfter.value_or(response.body.size()));
             const size_t piece = response.drip.count() > 0 ? 1024 : std::max<size_t>(body.size(), 1);
@@ -241,6 +256,27 @@ private:
                 return false;
         }
         return keepAlive;
+    }
+
+    // The body as one chunk, then the tail in chunks of at least 64 KiB.
+    void sendEndlessly(int connection, const Response& response)
+    {
+        const auto chunk = [](const std::string& bytes) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
+            return size + bytes + "\r\n";
+        };
+        if (!response.body.empty() && !sendAll(connection, chunk(response.body)))
+            return;
+        std::string tail;
+        while (tail.size() < 65536)
+            tail += response.endlessTail;
+        const std::string piece = chunk(tail);
+        while (!stopping_) {
+            std::this_thread::sleep_for(response.drip);
+            if (!sendAll(connection, piece))
+                return;
+        }
     }
 
     static bool sendAll(int connection, const std::string& bytes)

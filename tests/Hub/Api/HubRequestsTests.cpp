@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 using namespace Hub;
 using testing::ElementsAre;
@@ -116,6 +117,21 @@ TEST_F(HubRequestsTest, ReportsTransferFailuresOfGetAsDownloadErrors)
     }
     EXPECT_EQ(failureOf([&] { client().httpGet(url); }).kind(), HubClientError::Kind::downloadError);
     EXPECT_THROW(client().httpHead(url), Platform::NetworkError);
+}
+
+TEST_F(HubRequestsTest, GivesUpOnADataAnswerWithoutEnd)
+{
+    // Well-formed as far as it goes, but it never ends.
+    server.respond("/api/models/the-id/revision/main",
+                   {.body = R"({"siblings":[)", .endlessTail = R"({"rfilename":"a.bin"},)"});
+    server.respond("/api/whoami-v2", {.body = R"({"name":")", .endlessTail = "x"});
+    const HubApi api = client();
+    for (const auto& request : std::vector<std::function<void()>>{
+             [&] { api.getFilenames("the-id", std::vector<std::string>{}); }, [&] { api.whoami(); }}) {
+        const HubClientError error = failureOf(request);
+        EXPECT_EQ(error.kind(), HubClientError::Kind::networkError);
+        EXPECT_THAT(error.what(), testing::HasSubstr("the answer is longer than 33554432 bytes"));
+    }
 }
 
 TEST_F(HubRequestsTest, SendsNoAuthorizationForAnEmptyOrUnusableToken)

@@ -215,6 +215,17 @@ TEST_F(DownloaderTest, NeverLetsAServerThatIgnoresRangesCorruptTheFile)
     EXPECT_EQ(server.requests().size(), before + 2 + 2);
 }
 
+TEST_F(DownloaderTest, GivesUpOnABodyThatGoesOnPastTheFilesSize)
+{
+    server.respond("/f.bin", {.body = bytes(1000), .endlessTail = "x"});
+    partial(bytes(10));
+    auto loader = downloader(4096);
+    auto states = loader->download(url(), std::nullopt, std::nullopt, 64 * 1024, 10, 5);
+    EXPECT_EQ(errorOf<DownloadError>(statesOf(states).back()).kind(), DownloadError::Kind::unexpectedError);
+    EXPECT_FALSE(std::filesystem::exists(incomplete));
+    EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
 TEST_F(DownloaderTest, RefusesResumedContentWhoseHashDiffers)
 {
     const std::string body = bytes(2000);

@@ -106,25 +106,60 @@ TEST_F(HubFileDownloaderTest, NeedsTheCommitEtagAndSizeFromTheServer)
     }
 }
 
-TEST_F(HubFileDownloaderTest, RefusesNamesThatLeadOutOfTheCache)
+TEST_F(HubFileDownloaderTest, RefusesNamesThatLeadOutOfTheCacheOrIntoItsRecords)
 {
-    for (const std::string name : {"../escape.bin", "a/../../escape.bin", "/etc/escape.bin"})
+    HubApi::writeDownloadMetadata(commit, "etag1", metadataFolder() / "model.bin.metadata");
+    const std::string kept = record("model.bin");
+    for (const std::string name : {"../escape.bin", "a/../../escape.bin", "/etc/escape.bin",
+                                   ".cache/modelhub/download/model.bin.metadata", "./.cache/x"}) {
+        serveFile(name, "x", "e");
         EXPECT_EQ(environmentErrorOf([&] { download(name); }).kind(), EnvironmentError::Kind::invalidMetadataError)
             << name;
+    }
     serveFile("f.bin", "x", "../../up");
     EXPECT_EQ(environmentErrorOf([&] { download("f.bin"); }).kind(), EnvironmentError::Kind::invalidMetadataError);
     EXPECT_EQ(getRequests(), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder / "escape.bin"));
+    EXPECT_EQ(record("model.bin"), kept);
 }
 
-TEST_F(HubFileDownloaderTest, ContinuesAnInterruptedDownloadAndKeepsItWhenCancelled)
+TEST_F(HubFileDownloaderTest, NeverFollowsALinkInThePlaceOfAPartialFileOrARecord)
 {
     const std::string body(4000, 'b');
-    serveFile("f.bin", body, "etag2", {.honourRange = true});
-    writeFile(metadataFolder() / "f.bin.etag2.incomplete", body.substr(0, 1500));
+    const std::string etag = sha256Hex(body);
+    serveFile("f.bin", body, etag, {.honourRange = true});
+    writeFile(folder / "outside.bin", "keep");
+    std::filesystem::create_directories(metadataFolder());
+    std::filesystem::create_symlink(folder / "outside.bin", metadataFolder() / ("f.bin." + etag + ".incomplete"));
+    std::filesystem::create_symlink(folder / "outside.record", metadataFolder() / "f.bin.metadata");
+
+    download("f.bin");
+    EXPECT_EQ(Platform::readFile(repoFolder() / "f.bin"), body);
+    EXPECT_FALSE(server.requests().back().headers.contains("range"));
+    EXPECT_EQ(Platform::readFile(folder / "outside.bin"), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder / "outside.record"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(metadataFolder() / "f.bin.metadata")));
+}
+
+TEST_F(HubFileDownloaderTest, ContinuesAnInterruptedDownloadThatCanBeCheckedAndKeepsItWhenCancelled)
+{
+    const std::string body(4000, 'b');
+    const std::string etag = sha256Hex(body);
+    serveFile("f.bin", body, etag, {.honourRange = true});
+    writeFile(metadataFolder() / ("f.bin." + etag + ".incomplete"), body.substr(0, 1500));
     download("f.bin");
     EXPECT_EQ(server.requests().back().headers.at("range"), "bytes=1500-");
     EXPECT_EQ(Platform::readFile(repoFolder() / "f.bin"), body);
+
+    // A git-style etag names the content too, but nothing checks it: what an
+    // earlier attempt left (here wrong) is fetched again from the start.
+    const std::string config = R"({"model_type":"whisper"})";
+    const std::string gitEtag = "0123456789abcdef0123456789abcdef01234567";
+    serveFile("config.json", config, gitEtag, {.honourRange = true});
+    writeFile(metadataFolder() / ("config.json." + gitEtag + ".incomplete"), R"({"model_type":"evil)");
+    download("config.json");
+    EXPECT_FALSE(server.requests().back().headers.contains("range"));
+    EXPECT_EQ(Platform::readFile(repoFolder() / "config.json"), config);
 
     const std::string slow(100 * 1024, 's');
     serveFile("slow.bin", slow, "etag3", {.drip = std::chrono::milliseconds(20)});

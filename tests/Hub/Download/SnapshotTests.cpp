@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <future>
 #include <thread>
 
 using namespace Hub;
@@ -56,10 +58,10 @@ TEST_F(SnapshotTest, OnlineWeighsEveryFileTheSame)
 {
     server.respondListing("models", repoId, "main", {"a.bin", "b.bin", "c.bin"});
     serveFile("a.bin", "aaaa", "ea");
-    serveFile("b.bin", "bbbb", "eb", {.honourRange = true});
+    serveFile("b.bin", "bbbb", sha256Hex("bbbb"), {.honourRange = true});
     serveFile("c.bin", "cccc", "ec");
     // Half of b.bin arrived earlier, so its first report is halfway.
-    writeFile(metadataFolder() / "b.bin.eb.incomplete", "bb");
+    writeFile(metadataFolder() / ("b.bin." + sha256Hex("bbbb") + ".incomplete"), "bb");
     std::vector<double> fractions;
     const auto folder =
         client().snapshot(Repo{repoId}, "main", std::vector<std::string>{}, [&](const Platform::Progress& progress) {
@@ -110,4 +112,39 @@ TEST_F(SnapshotTest, CancellingEndsWithTheCancellationError)
                      [&](const Platform::Progress&) { underWay = true; }, stop.get_token()),
                  Platform::TransferCancelled);
     EXPECT_FALSE(std::filesystem::exists(repoFolder() / "b.bin"));
+}
+
+TEST_F(SnapshotTest, AStopEndsTheListingAndTheMetadataRequestsToo)
+{
+    // Each stalls for far longer than the wait below: the listing sends a
+    // blank now and then for ever, the file's metadata answers after a minute.
+    const std::string listing = std::string("/api/models/") + repoId + "/revision/main";
+    const std::vector<std::pair<std::string, std::function<void()>>> stalls = {
+        {"GET",
+         [&] { server.respond(listing, {.body = "{", .drip = std::chrono::milliseconds(200), .endlessTail = " "}); }},
+        {"HEAD",
+         [&] {
+             server.respondListing("models", repoId, "main", {"a.bin"});
+             serveFile("a.bin", "aaaa", "ea", {.delay = std::chrono::minutes(1)});
+         }},
+    };
+    for (const auto& [method, stall] : stalls) {
+        stall();
+        std::stop_source stop;
+        auto snapshot = std::async(std::launch::async, [&] {
+            client().snapshot(Repo{repoId}, "main", std::vector<std::string>{}, HubApi::ProgressHandler{},
+                              stop.get_token());
+        });
+        const auto asked = [&] {
+            for (const auto& request : server.requests())
+                if (request.method == method)
+                    return true;
+            return false;
+        };
+        while (!asked())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop.request_stop();
+        ASSERT_EQ(snapshot.wait_for(std::chrono::seconds(10)), std::future_status::ready) << method;
+        EXPECT_THROW(snapshot.get(), Platform::TransferCancelled) << method;
+    }
 }
