@@ -29,15 +29,45 @@ TEST(MultiArrayHelpers, FillsOnlyWithAValueOfTheElementType)
         std::function<MLMultiArray()> make;
         double expected;
     } cases[] = {
-        {"halves with a half", [] { return multiArray({1, 4}, float16, Float16(1.5f)); }, 1.5},
-        {"halves with a double", [] { return multiArray({1, 4}, float16, 1.5); }, 0},
-        {"halves with -infinity", [] { return multiArray({1, 4}, float16, Float16(-INFINITY)); }, -INFINITY},
-        {"integers with an int32", [] { return multiArray({2, 3}, int32, std::int32_t{7}); }, 7},
-        {"integers with a platform integer", [] { return multiArray({2, 3}, int32, std::int64_t{7}); }, 0},
+        {"halves with a half",
+         [] {
+             return multiArray({1, 4}, float16, Float16(1.5f));
+         },
+         1.5},
+        {"halves with a double",
+         [] {
+             return multiArray({1, 4}, float16, 1.5);
+         },
+         0},
+        {"halves with -infinity",
+         [] {
+             return multiArray({1, 4}, float16, Float16(-INFINITY));
+         },
+         -INFINITY},
+        {"integers with an int32",
+         [] {
+             return multiArray({2, 3}, int32, std::int32_t{7});
+         },
+         7},
+        {"integers with a platform integer",
+         [] {
+             return multiArray({2, 3}, int32, std::int64_t{7});
+         },
+         0},
         {"floats with a float", [] { return multiArray({3}, float32, 0.25f); }, 0.25},
         {"floats with a double", [] { return multiArray({3}, float32, 0.25); }, 0},
         {"doubles with a double", [] { return multiArray({3}, float64, 0.25); }, 0.25},
         {"doubles with a text", [] { return multiArray({3}, float64, "0.25"); }, 0},
+        {"bytes with an int8",
+         [] {
+             return multiArray({2, 3}, int8, std::int8_t{-7});
+         },
+         -7},
+        {"bytes with an int32",
+         [] {
+             return multiArray({2, 3}, int8, std::int32_t{-7});
+         },
+         0},
     };
     for (const auto& c : cases) {
         const MLMultiArray array = c.make();
