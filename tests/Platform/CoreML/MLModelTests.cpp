@@ -4,6 +4,7 @@
 #include "Platform/CoreML/MLModelError.h"
 
 #include "Support/ModelFolderFixtures.h"
+#include "Support/MultiArrayNumbers.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ std::map<std::string, MLFeatureValue> decoderInputs(const DecoderGeometry& g, in
 
 std::vector<double> numbers(const MLFeatureProvider& outputs, const std::string& name)
 {
-    const MLMultiArray array = *outputs.featureValue(name)->multiArrayValue();
-    std::vector<double> result;
-    for (std::int64_t i = 0; i < array.count(); ++i)
-        result.push_back(array.number(i));
-    return result;
+    return TestSupport::numbers(*outputs.featureValue(name)->multiArrayValue());
 }
 
 std::int64_t argmax(const std::vector<double>& values)
@@ -238,12 +235,7 @@ MLDictionaryFeatureProvider addends(float first, float second, float third)
 
 std::vector<double> stateSum(const MLState& state)
 {
-    return state.withMultiArray("sum", [](const MLMultiArray& array) {
-        std::vector<double> values;
-        for (std::int64_t i = 0; i < array.count(); ++i)
-            values.push_back(array.number(i));
-        return values;
-    });
+    return state.withMultiArray("sum", [](const MLMultiArray& array) { return TestSupport::numbers(array); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "RuntimeCore/Models/MultiArrayHelpers.h"
 
+#include "Support/MultiArrayNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,18 +9,7 @@
 
 using namespace RuntimeCore;
 using Platform::CoreML::Float16;
-
-namespace {
-
-std::vector<double> numbers(const MLMultiArray& array)
-{
-    std::vector<double> result;
-    for (std::int64_t i = 0; i < array.count(); ++i)
-        result.push_back(array.number(i));
-    return result;
-}
-
-} // namespace
+using TestSupport::numbers;
 
 // An array is filled only by a value of its own element type.
 TEST(MultiArrayHelpers, FillsOnlyWithAValueOfTheElementType)

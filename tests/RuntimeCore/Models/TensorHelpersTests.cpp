@@ -1,5 +1,7 @@
 #include "RuntimeCore/Models/TensorHelpers.h"
 
+#include "Support/MultiArrayNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +10,7 @@ using namespace RuntimeCore;
 using Platform::CoreML::Float16;
 using Platform::CoreML::MLMultiArrayDataType;
 using Platform::CoreML::MLShapedArray;
+using TestSupport::numbers;
 
 namespace {
 
@@ -15,14 +18,6 @@ template <class Scalar>
 MLTensor tensor(std::vector<std::int64_t> shape, std::vector<Scalar> scalars)
 {
     return MLTensor(MLShapedArray<Scalar>(std::move(shape), std::move(scalars)));
-}
-
-std::vector<double> numbers(const MLMultiArray& array)
-{
-    std::vector<double> result;
-    for (std::int64_t i = 0; i < array.count(); ++i)
-        result.push_back(array.number(i));
-    return result;
 }
 
 } // namespace
