@@ -6,6 +6,7 @@
 #include "App/Models/InsertionMode.h"
 #include "App/Models/SavedTranscript.h"
 #include "App/STT/QelCoreLibrary.h"
+#include "App/Utils/Published.h"
 #include "Platform/Concurrency/WorkerPool.h"
 #include "Platform/Log/Log.h"
 #include "Platform/UserDefaults/UserDefaults.h"
@@ -171,11 +172,7 @@ private:
     template <class T, class Value, class... Arguments>
     void publish(T& field, Value&& value, void (AppState::*signal)(Arguments...))
     {
-        if (field == value)
-            return;
-        field = std::forward<Value>(value);
-        emit(this->*signal)(field);
-        emit changed();
+        QEL::publish(*this, field, std::forward<Value>(value), signal);
     }
 
     // What an error shown on the pill is about, so that it goes once its

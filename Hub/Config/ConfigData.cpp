@@ -5,7 +5,6 @@
 #include "Platform/Text/Format.h"
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
 
 namespace Hub {
@@ -13,17 +12,6 @@ namespace Hub {
 namespace {
 
 using Case = Config::Data::Case;
-
-// A float's shortest decimal text, with ".0" on whole numbers (1.0, 0.1, 1e+20).
-std::string floatText(float value)
-{
-    char text[32];
-    char* end = std::to_chars(text, text + sizeof text, value).ptr;
-    std::string result(text, end);
-    if (result.find_first_not_of("-0123456789") == std::string::npos)
-        result += ".0";
-    return result;
-}
 
 std::string enclosed(std::string_view open, const std::string& text, std::string_view close)
 {
@@ -189,7 +177,7 @@ std::string Config::Data::description() const
     case Case::string: return enclosed("\"", std::get<BinaryDistinctString>(storage_).string(), "\"");
     case Case::integer: return std::to_string(std::get<std::int64_t>(storage_));
     case Case::boolean: return Platform::booleanText(std::get<bool>(storage_));
-    case Case::floating: return floatText(std::get<float>(storage_));
+    case Case::floating: return Platform::shortestText(std::get<float>(storage_));
     case Case::dictionary: {
         const Dictionary& dictionary = *std::get<std::shared_ptr<const Dictionary>>(storage_);
         if (dictionary.empty())

@@ -3,7 +3,9 @@
 #include "Platform/CoreML/MLFeatureProvider.h"
 #include "Platform/CoreML/MLModelConfiguration.h"
 #include "Platform/CoreML/MLModelDescription.h"
+#include "Platform/CoreML/MLState.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -33,6 +35,15 @@ public:
     std::shared_ptr<const MLFeatureProvider> prediction(const MLFeatureProvider& input,
                                                         const MLPredictionOptions& options = {}) const;
 
+    // A new state for predictions of this model, in its initial values; a
+    // model whose kind carries no state makes one without arrays.
+    MLState makeState() const;
+    // One prediction that reads and changes `state`, with the errors of the
+    // prediction above, and MLModelError for a state another model made.
+    // Predictions with one state take turns.
+    std::shared_ptr<const MLFeatureProvider> prediction(const MLFeatureProvider& input, const MLState& state,
+                                                        const MLPredictionOptions& options = {}) const;
+
 private:
     MLModel(std::shared_ptr<const ModelFolder> folder, std::unique_ptr<ModelComputation> computation,
             const MLModelConfiguration& configuration);
@@ -40,6 +51,8 @@ private:
     std::shared_ptr<const ModelFolder> folder_;
     std::unique_ptr<ModelComputation> computation_;
     MLModelConfiguration configuration_;
+    // Unique in the process, so that a state is known for this model's own.
+    std::uint64_t identifier_;
 };
 
 } // namespace Platform::CoreML

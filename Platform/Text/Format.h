@@ -1,10 +1,13 @@
 #pragma once
 
 // printf-style formatting into a string ("%8.2f", "%.3f"), for reports whose
-// layout is fixed by printf conversions, and Booleans as log lines write them.
+// layout is fixed by printf conversions, and numbers and Booleans as log lines
+// and descriptions write them.
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,7 +56,23 @@ inline std::string wholeNumberText(double value)
     return std::to_string(static_cast<long long>(value));
 }
 
+// The shortest decimal text that reads back as the same number, whole numbers
+// with one fractional zero: 2.0, 0.1, -3.5, 1e+20, inf, nan. A float is written
+// by its own shortest form (0.1f as 0.1, not as the double nearest to it).
+template <std::floating_point T>
+std::string shortestText(T value)
+{
+    char text[64];
+    std::string result(text, std::to_chars(text, text + sizeof text, value).ptr);
+    if (std::isfinite(value) && result.find_first_of(".e") == std::string::npos)
+        result += ".0";
+    return result;
+}
+
 // "true" or "false".
-constexpr const char* booleanText(bool value) { return value ? "true" : "false"; }
+constexpr const char* booleanText(bool value)
+{
+    return value ? "true" : "false";
+}
 
 } // namespace Platform

@@ -2,18 +2,11 @@
 
 #include "RadozodEri/Core/AudioEncoderRecords.h"
 #include "RadozodEri/Core/ModelPrediction.h"
+#include "RadozodEri/Utilities/LoggingAreas.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "RuntimeCore/Models/ModelUtilities.h"
 
 namespace RadozodEri {
-
-namespace {
-const Platform::Signposter& signposter()
-{
-    static const Platform::Signposter instance(Platform::Logger(engineSubsystem, "AudioEncoding"));
-    return instance;
-}
-} // namespace
 
 std::optional<int> AudioEncoder::embedSize() const
 {
@@ -44,7 +37,8 @@ AudioEncoder::encodeFeatures(const Platform::CoreML::MLMultiArray& features, std
     if (!loaded)
         throw WhisperError::modelsUnavailable("Models are unavailable");
     const AudioEncoderInput input(features);
-    const auto outputs = signpostedPrediction(*loaded, input, "EncodeAudio", signposter(), stop);
+    const auto outputs =
+        signpostedPrediction(*loaded, input, "EncodeAudio", RuntimeCore::Logging::AudioEncoding::signposter(), stop);
     return requiredOutput(*outputs, "encoder_output_embeds");
 }
 

@@ -2,18 +2,11 @@
 
 #include "RadozodEri/Core/MelSpectrogramRecords.h"
 #include "RadozodEri/Core/ModelPrediction.h"
+#include "RadozodEri/Utilities/LoggingAreas.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "RuntimeCore/Models/ModelUtilities.h"
 
 namespace RadozodEri {
-
-namespace {
-const Platform::Signposter& signposter()
-{
-    static const Platform::Signposter instance(Platform::Logger(engineSubsystem, "FeatureExtractor"));
-    return instance;
-}
-} // namespace
 
 std::optional<int> FeatureExtractor::melCount() const
 {
@@ -35,7 +28,8 @@ std::optional<FeatureExtractorOutputType> FeatureExtractor::logMelSpectrogram(co
     if (!loaded)
         throw WhisperError::modelsUnavailable("Models are unavailable");
     const MelSpectrogramInput input(*std::move(samples));
-    const auto outputs = signpostedPrediction(*loaded, input, "ExtractAudioFeatures", signposter(), stop);
+    const auto outputs = signpostedPrediction(*loaded, input, "ExtractAudioFeatures",
+                                              RuntimeCore::Logging::FeatureExtractor::signposter(), stop);
     return MLFeatureValue(requiredOutput(*outputs, "melspectrogram_features"));
 }
 

@@ -11,9 +11,6 @@
 // How the engine's model stages run one prediction and read its results.
 namespace RadozodEri {
 
-// The engine's log and signpost subsystem.
-inline constexpr const char* engineSubsystem = "com.tolvek.radozoderi";
-
 // One prediction inside a signpost interval named `intervalName`; the
 // interval ends whether the prediction succeeds or throws, and its errors
 // pass through. A stop requested before the interval opens throws

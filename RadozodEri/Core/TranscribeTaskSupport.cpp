@@ -1,24 +1,18 @@
 #include "RadozodEri/Core/TranscribeTaskSupport.h"
 
-#include "RadozodEri/Core/ModelPrediction.h"
-#include "RuntimeCore/Logging/Logging.h"
+#include "RadozodEri/Utilities/LoggingAreas.h"
 
 namespace RadozodEri::TranscribeTaskSupport {
 
-const Platform::Signposter& signposter()
-{
-    static const Platform::Signposter instance(Platform::Logger(engineSubsystem, "TranscribeTask"));
-    return instance;
-}
-
 SignpostScope::SignpostScope(std::string_view name)
-    : name_(name), interval_(RuntimeCore::Logging::beginSignpost(name, signposter()))
+    : name_(name),
+      interval_(RuntimeCore::Logging::beginSignpost(name, RuntimeCore::Logging::TranscribeTask::signposter()))
 {
 }
 
 SignpostScope::~SignpostScope()
 {
-    RuntimeCore::Logging::endSignpost(name_, interval_, signposter());
+    RuntimeCore::Logging::endSignpost(name_, interval_, RuntimeCore::Logging::TranscribeTask::signposter());
 }
 
 double secondsSince(Platform::Date start)

@@ -13,9 +13,8 @@
 
 namespace RadozodEri::TranscribeTaskSupport {
 
-const Platform::Signposter& signposter();
-
-// An interval of the task's signposter, ended however the scope is left.
+// An interval of the task's signposter (Logging::TranscribeTask), ended
+// however the scope is left.
 class SignpostScope {
 public:
     explicit SignpostScope(std::string_view name);

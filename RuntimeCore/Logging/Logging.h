@@ -70,6 +70,13 @@ public:
     static void endSignpost(std::string_view intervalName, Platform::SignpostIntervalState& interval,
                             const Platform::Signposter& signposter);
 
+    // The speech engine's traced areas, each with a `logger()` of its own
+    // category and a `signposter()` on it; the engine defines them
+    // (RadozodEri/Utilities/LoggingAreas.h).
+    struct AudioEncoding;
+    struct FeatureExtractor;
+    struct TranscribeTask;
+
 private:
     Logging();
 
@@ -82,7 +89,7 @@ private:
         logging.log({textualForm(items)...}, " ", "\n", type);
     }
 
-    std::atomic<LogLevel> logLevel_ {LogLevel::none};
+    std::atomic<LogLevel> logLevel_{LogLevel::none};
     mutable std::mutex callbackMutex_;
     std::shared_ptr<const Callback> loggingCallback_;
     Platform::Logger logger_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <charconv>
-#include <cmath>
+#include "Platform/Text/Format.h"
+
 #include <concepts>
 #include <sstream>
 #include <string>
@@ -20,11 +20,7 @@ std::string textualForm(const T& value)
     } else if constexpr (std::same_as<T, bool>) {
         return value ? "true" : "false";
     } else if constexpr (std::floating_point<T>) {
-        char text[64];
-        std::string result(text, std::to_chars(text, text + sizeof text, value).ptr);
-        if (std::isfinite(value) && result.find_first_of(".e") == std::string::npos)
-            result += ".0";
-        return result;
+        return Platform::shortestText(value);
     } else if constexpr (std::integral<T>) {
         return std::to_string(value);
     } else {

@@ -30,11 +30,18 @@ const ComputeUnitsTexts* textsOf(MLComputeUnits units)
 
 } // namespace
 
-std::shared_ptr<const Platform::CoreML::MLFeatureProvider> asyncPrediction(
-    const Platform::CoreML::MLModel& model, const Platform::CoreML::MLFeatureProvider& input,
-    const Platform::CoreML::MLPredictionOptions& options)
+std::shared_ptr<const Platform::CoreML::MLFeatureProvider>
+asyncPrediction(const Platform::CoreML::MLModel& model, const Platform::CoreML::MLFeatureProvider& input,
+                const Platform::CoreML::MLPredictionOptions& options)
 {
     return model.prediction(input, options);
+}
+
+std::shared_ptr<const Platform::CoreML::MLFeatureProvider>
+asyncPrediction(const Platform::CoreML::MLModel& model, const Platform::CoreML::MLFeatureProvider& input,
+                const Platform::CoreML::MLState& state, const Platform::CoreML::MLPredictionOptions& options)
+{
+    return model.prediction(input, state, options);
 }
 
 std::string_view description(MLComputeUnits units)

@@ -28,8 +28,7 @@ public:
     friend bool operator==(const MLMultiArrayCreationError&, const MLMultiArrayCreationError&) { return true; }
 
 private:
-    MLMultiArrayCreationError()
-        : std::runtime_error("Failed to create IOSurface-backed pixel buffer for MLMultiArray")
+    MLMultiArrayCreationError() : std::runtime_error("Failed to create IOSurface-backed pixel buffer for MLMultiArray")
     {
     }
 };
@@ -45,10 +44,11 @@ std::optional<Platform::CoreML::PixelBuffer> pixelBuffer(const std::vector<std::
 MLMultiArray emptyMultiArray(const std::vector<std::int64_t>& shape, MLMultiArrayDataType dataType);
 
 // An array of the shape with every element set to `initialValue` when the
-// value is of the element's own type (Float16, float, double, int32_t);
-// a value of any other type fills nothing and leaves the zeros.
+// value is of the element's own type (Float16, float, double, int32_t or
+// int8_t); a value of any other type fills nothing and leaves the zeros.
 template <class Value>
-MLMultiArray multiArray(const std::vector<std::int64_t>& shape, MLMultiArrayDataType dataType, const Value& initialValue)
+MLMultiArray multiArray(const std::vector<std::int64_t>& shape, MLMultiArrayDataType dataType,
+                        const Value& initialValue)
 {
     MLMultiArray array = emptyMultiArray(shape, dataType);
     if constexpr (Platform::CoreML::MLMultiArrayScalar<Value>) {

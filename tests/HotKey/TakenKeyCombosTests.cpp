@@ -33,9 +33,9 @@ QAction* addItem(QMenu& menu, const QKeySequence& shortcut)
 
 } // namespace
 
-// The Part's example: q with command, then w with command and shift from the
-// submenu; an item without a key equivalent adds nothing, but its submenu
-// is still walked.
+// A menu's own item comes before its submenu's: q with command, then w with
+// command and shift from the submenu; an item without a key equivalent adds
+// nothing, but its submenu is still walked.
 TEST(TakenKeyCombos, AMenuListsEachItemBeforeTheItemsOfItsSubmenu)
 {
     QMenu menu;

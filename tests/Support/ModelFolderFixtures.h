@@ -4,6 +4,7 @@
 
 #include "Platform/CoreML/Folder/ModelManifest.h"
 #include "Platform/CoreML/Kinds/ModelKinds.h"
+#include "Platform/CoreML/Kinds/RunningSum.h"
 #include "Platform/CoreML/Kinds/ScriptedDecoder.h"
 #include "Platform/CoreML/Kinds/ShapeOnly.h"
 #include "Platform/CoreML/MLFeatureProvider.h"
@@ -33,8 +34,10 @@ inline MLFeatureDescription integerFeature(std::string name)
 // The kinds the folders below name are made for tests: they load only while
 // a test holds this.
 struct TestModelKinds {
-    Platform::CoreML::ModelKindRegistration scriptedDecoder{"scripted-decoder", &Platform::CoreML::ScriptedDecoder::make};
+    Platform::CoreML::ModelKindRegistration scriptedDecoder{"scripted-decoder",
+                                                            &Platform::CoreML::ScriptedDecoder::make};
     Platform::CoreML::ModelKindRegistration shapeOnly{"shape-only", &Platform::CoreML::ShapeOnly::make};
+    Platform::CoreML::ModelKindRegistration runningSum{"running-sum", &Platform::CoreML::RunningSum::make};
 };
 
 // A text decoder's geometry, small: E cache channels, S cache positions, D
@@ -50,8 +53,7 @@ struct DecoderGeometry {
 
 // A scripted decoder that chooses `tokens` at positions 0, 1, …; it declares
 // the float inputs as 32-bit, as the decoder's input record does.
-inline Platform::CoreML::ModelManifest scriptedDecoderManifest(const DecoderGeometry& g,
-                                                               const std::vector<int>& tokens)
+inline Platform::CoreML::ModelManifest scriptedDecoderManifest(const DecoderGeometry& g, const std::vector<int>& tokens)
 {
     using enum MLMultiArrayDataType;
     Platform::CoreML::ModelManifest manifest;
@@ -88,6 +90,17 @@ inline Platform::CoreML::ModelManifest shapeOnlyManifest(std::vector<MLFeatureDe
     manifest.kind = "shape-only";
     manifest.inputs = std::move(inputs);
     manifest.outputs = std::move(outputs);
+    return manifest;
+}
+
+// A running sum of `count` values, added from `inputType`.
+inline Platform::CoreML::ModelManifest
+runningSumManifest(std::int64_t count, MLMultiArrayDataType inputType = MLMultiArrayDataType::float32)
+{
+    Platform::CoreML::ModelManifest manifest;
+    manifest.kind = "running-sum";
+    manifest.inputs = {arrayFeature("x", inputType, {count})};
+    manifest.outputs = {arrayFeature("sum", MLMultiArrayDataType::float32, {count})};
     return manifest;
 }
 

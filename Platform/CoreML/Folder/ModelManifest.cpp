@@ -19,7 +19,10 @@ MLMultiArrayDataType readDataType(const rapidjson::Value& value, const CodingPat
     const std::string name = string(value, where);
     if (const auto type = multiArrayDataTypeNames.value(name))
         return *type;
-    throw DecodingError("is '" + name + "', not an element type (float16, float32, float64, int32)", where);
+    std::string known;
+    for (const auto& entry : multiArrayDataTypeNames.entries)
+        known += (known.empty() ? "" : ", ") + std::string(entry.second);
+    throw DecodingError("is '" + name + "', not an element type (" + known + ")", where);
 }
 
 std::vector<std::int64_t> readShape(const rapidjson::Value& value, const CodingPath& where, std::int64_t maxElements)

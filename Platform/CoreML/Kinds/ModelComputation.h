@@ -15,6 +15,17 @@ class ModelComputation {
 public:
     virtual ~ModelComputation() = default;
     virtual std::map<std::string, MLFeatureValue> predict(const MLFeatureProvider& inputs) const = 0;
+
+    // A kind that carries state from one prediction to the next overrides
+    // both: the arrays a new state starts with, and the prediction that reads
+    // and writes them, which has them to itself while it runs. A kind without
+    // state has none, and predicts with a state as it does without one.
+    virtual std::map<std::string, MLMultiArray> makeState() const { return {}; }
+    virtual std::map<std::string, MLFeatureValue> predictWithState(const MLFeatureProvider& inputs,
+                                                                   std::map<std::string, MLMultiArray>&) const
+    {
+        return predict(inputs);
+    }
 };
 
 } // namespace Platform::CoreML

@@ -20,7 +20,7 @@ ModelKindConstructor modelKindConstructor(std::string_view kind);
 // The known kinds, comma-separated, for messages.
 std::string knownModelKinds();
 
-// A kind made for tests (ScriptedDecoder, ShapeOnly), known in this process
+// A kind made for tests (ScriptedDecoder, ShapeOnly, RunningSum), known in this process
 // while the registration lives. Such kinds compute whatever their folder
 // declares, so they are never known to a process that merely loads folders
 // from disk: only a test that holds a registration can load one.

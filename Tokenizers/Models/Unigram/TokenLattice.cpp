@@ -1,5 +1,6 @@
 #include "Tokenizers/Models/Unigram/TokenLattice.h"
 
+#include "Platform/Text/Format.h"
 #include "Platform/Text/Graphemes.h"
 
 #include <algorithm>
@@ -18,6 +19,14 @@ TokenLatticeNode node(int tokenId, std::size_t startOffset, std::size_t length, 
 }
 
 } // namespace
+
+std::string TokenLatticeNode::description() const
+{
+    return "TokenLatticeNode(tokenId: " + std::to_string(tokenId) + ", startOffset: " + std::to_string(startOffset) +
+           ", length: " + std::to_string(length) + ", score: " + Platform::shortestText(score) +
+           ", prev: " + Platform::booleanText(prev.has_value()) +
+           ", backtraceScore: " + Platform::shortestText(backtraceScore) + ")";
+}
 
 TokenLattice::TokenLattice(std::string_view sentence, int bosTokenId, int eosTokenId)
     : sentence_(sentence), characters_(Platform::graphemeClusters(sentence))

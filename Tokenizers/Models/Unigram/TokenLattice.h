@@ -22,6 +22,11 @@ struct TokenLatticeNode {
     // including this node, set by the Viterbi pass.
     std::optional<std::size_t> prev;
     float backtraceScore = 0;
+
+    // "TokenLatticeNode(tokenId: 5, startOffset: 2, length: 1, score: -3.5,
+    // prev: false, backtraceScore: 0.0)": the scores in their shortest exact
+    // form, and whether a predecessor is set.
+    std::string description() const;
 };
 
 class TokenLattice {

@@ -125,3 +125,18 @@ TEST(DownloadMetadataTest, HashesFilesAndNamesAMissingOne)
         EXPECT_STREQ(error.what(), "File not found: f.bin");
     }
 }
+
+// A failing read ends the hash with its error: a digest of the part read
+// before it would pass a damaged file for another one.
+TEST(DownloadMetadataTest, AReadThatFailsWhileHashingRaisesIt)
+{
+    // The kernel's attribute files state a page as their size and hold a few
+    // bytes, so they end before their stated length, as a file cut short
+    // under the reader does.
+    const std::filesystem::path shortFile = "/sys/devices/system/cpu/online";
+    std::error_code error;
+    const auto statedSize = std::filesystem::file_size(shortFile, error);
+    if (error || statedSize <= Platform::readFile(shortFile).size())
+        GTEST_SKIP() << shortFile << " does not end before its stated length here";
+    EXPECT_THROW(HubApi::computeFileHash(shortFile), Platform::FileReadError);
+}

@@ -148,3 +148,23 @@ TEST_F(SnapshotTest, AStopEndsTheListingAndTheMetadataRequestsToo)
         EXPECT_THROW(snapshot.get(), Platform::TransferCancelled) << method;
     }
 }
+
+// A file larger than one batch reports after the batch, with the speed the
+// batch came at; the file's share counts whole percents only, so 99.7 % of
+// it shows as 99 % until the file is complete.
+TEST_F(SnapshotTest, ALargeFileReportsEachBatchWithItsSpeedInWholePercents)
+{
+    server.respondListing("models", repoId, "main", {"weights.bin"});
+    // One batch and 32 KiB more, more than the network's largest piece, so
+    // that the first batch holds between 99.7 % and all but the last piece.
+    serveFile("weights.bin", std::string(10'485'760 + 32'768, 'w'), "ew");
+    std::vector<std::pair<double, std::optional<double>>> reports;
+    client().snapshot(Repo{repoId}, "main", std::string("weights.bin"),
+                      [&](const Platform::Progress& progress, std::optional<double> speed) {
+                          reports.emplace_back(progress.fractionCompleted(), speed);
+                      });
+    EXPECT_THAT(reports,
+                testing::Contains(testing::Pair(testing::DoubleEq(0.99), testing::Optional(testing::Gt(0.0)))));
+    EXPECT_EQ(reports.back().first, 1.0);
+    EXPECT_EQ(std::filesystem::file_size(repoFolder() / "weights.bin"), 10'485'760u + 32'768u);
+}

@@ -4,6 +4,7 @@
 #include "Platform/CoreML/MLModelError.h"
 
 #include "Support/ModelFolderFixtures.h"
+#include "Support/MultiArrayNumbers.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,11 +43,7 @@ std::map<std::string, MLFeatureValue> decoderInputs(const DecoderGeometry& g, in
 
 std::vector<double> numbers(const MLFeatureProvider& outputs, const std::string& name)
 {
-    const MLMultiArray array = *outputs.featureValue(name)->multiArrayValue();
-    std::vector<double> result;
-    for (std::int64_t i = 0; i < array.count(); ++i)
-        result.push_back(array.number(i));
-    return result;
+    return TestSupport::numbers(*outputs.featureValue(name)->multiArrayValue());
 }
 
 std::int64_t argmax(const std::vector<double>& values)
@@ -80,7 +77,8 @@ TEST(MLModel, ScriptedDecoderAnswersWhatIsWrittenDown)
     const TestSupport::TestModelKinds testKinds;
     TemporaryFolder folder;
     const DecoderGeometry g{.vocabulary = 2000};
-    const auto model = MLModel::load(writeModelFolder(folder.path(), "TextDecoder", scriptedDecoderManifest(g, {7, 2, 15})));
+    const auto model =
+        MLModel::load(writeModelFolder(folder.path(), "TextDecoder", scriptedDecoderManifest(g, {7, 2, 15})));
 
     const struct {
         int token;
@@ -91,8 +89,8 @@ TEST(MLModel, ScriptedDecoderAnswersWhatIsWrittenDown)
     for (const auto& step : steps) {
         const MLDictionaryFeatureProvider inputs(decoderInputs(g, step.token, step.position));
         const auto outputs = model->prediction(inputs);
-        EXPECT_EQ(outputs->featureNames(),
-                  (std::set<std::string>{"alignment_heads_weights", "key_cache_updates", "logits", "value_cache_updates"}));
+        EXPECT_EQ(outputs->featureNames(), (std::set<std::string>{"alignment_heads_weights", "key_cache_updates",
+                                                                  "logits", "value_cache_updates"}));
         const auto logits = numbers(*outputs, "logits");
         EXPECT_EQ(argmax(logits), step.chosen) << step.position;
         EXPECT_EQ(logits[static_cast<size_t>(step.chosen)], ScriptedDecoder::kScriptedLogit);
@@ -119,14 +117,36 @@ TEST(MLModel, PredictionRefusesInputsThatDoNotMatchTheDescription)
         const char* error; // empty: accepted
     } cases[] = {
         {"as the caller passes them", [](Inputs&) {}, ""},
-        {"32-bit floats", [&](Inputs& in) { in.insert_or_assign("key_cache", MLFeatureValue(MLMultiArray({1, 4, 1, 8}, MLMultiArrayDataType::float32))); }, ""},
-        {"a feature missing", [](Inputs& in) { in.erase("key_cache"); }, "Input 'key_cache' is required but was not given"},
-        {"an integer for an array", [](Inputs& in) { in.insert_or_assign("value_cache", MLFeatureValue(std::int64_t{1})); }, "Input 'value_cache' is int64, expected multiArray"},
-        {"integers for floats", [](Inputs& in) { in.insert_or_assign("key_cache", MLFeatureValue(MLMultiArray({1, 4, 1, 8}, MLMultiArrayDataType::int32))); }, "Input 'key_cache' holds int32, expected float32"},
-        {"floats for integers", [](Inputs& in) { in.insert_or_assign("input_ids", MLFeatureValue(MLMultiArray({1}, MLMultiArrayDataType::float16))); }, "holds float16, expected int32"},
-        {"another shape", [](Inputs& in) { in.insert_or_assign("kv_cache_update_mask", MLFeatureValue(MLMultiArray({1, 9}, MLMultiArrayDataType::float16))); }, "has shape [1, 9], expected [1, 8]"},
+        {"32-bit floats",
+         [&](Inputs& in) {
+             in.insert_or_assign("key_cache",
+                                 MLFeatureValue(MLMultiArray({1, 4, 1, 8}, MLMultiArrayDataType::float32)));
+         },
+         ""},
+        {"a feature missing", [](Inputs& in) { in.erase("key_cache"); },
+         "Input 'key_cache' is required but was not given"},
+        {"an integer for an array",
+         [](Inputs& in) { in.insert_or_assign("value_cache", MLFeatureValue(std::int64_t{1})); },
+         "Input 'value_cache' is int64, expected multiArray"},
+        {"integers for floats",
+         [](Inputs& in) {
+             in.insert_or_assign("key_cache", MLFeatureValue(MLMultiArray({1, 4, 1, 8}, MLMultiArrayDataType::int32)));
+         },
+         "Input 'key_cache' holds int32, expected float32"},
+        {"floats for integers",
+         [](Inputs& in) {
+             in.insert_or_assign("input_ids", MLFeatureValue(MLMultiArray({1}, MLMultiArrayDataType::float16)));
+         },
+         "holds float16, expected int32"},
+        {"another shape",
+         [](Inputs& in) {
+             in.insert_or_assign("kv_cache_update_mask",
+                                 MLFeatureValue(MLMultiArray({1, 9}, MLMultiArrayDataType::float16)));
+         },
+         "has shape [1, 9], expected [1, 8]"},
         {"a negative position", [&](Inputs& in) { in = decoderInputs(g, 1, -1); }, "cache_length holds -1"},
-        {"a token past the vocabulary", [&](Inputs& in) { in = decoderInputs(g, 16, 0); }, "input_ids holds 16, not a token"},
+        {"a token past the vocabulary", [&](Inputs& in) { in = decoderInputs(g, 16, 0); },
+         "input_ids holds 16, not a token"},
     };
     for (const auto& c : cases) {
         Inputs inputs = decoderInputs(g, 1, 0);
@@ -173,7 +193,8 @@ TEST(MLModel, ThreadsPredictingOnOneModelGetTheOneThreadAnswers)
     std::vector<int> script;
     for (int i = 0; i < 64; ++i)
         script.push_back((i * 37) % 500);
-    const auto model = MLModel::load(writeModelFolder(folder.path(), "TextDecoder", scriptedDecoderManifest(g, script)));
+    const auto model =
+        MLModel::load(writeModelFolder(folder.path(), "TextDecoder", scriptedDecoderManifest(g, script)));
 
     const auto run = [&](int first) {
         std::vector<std::vector<double>> answers;
@@ -196,4 +217,89 @@ TEST(MLModel, ThreadsPredictingOnOneModelGetTheOneThreadAnswers)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(answers, expected);
+}
+
+namespace {
+
+std::shared_ptr<const MLModel> runningSumModel(const TemporaryFolder& folder, const std::string& name)
+{
+    return MLModel::load(writeModelFolder(folder.path(), name, runningSumManifest(3)));
+}
+
+MLDictionaryFeatureProvider addends(float first, float second, float third)
+{
+    MLMultiArray x({3}, MLMultiArrayDataType::float32);
+    std::ranges::copy(std::vector<float>{first, second, third}, x.mutableValues<float>().begin());
+    return MLDictionaryFeatureProvider({{"x", MLFeatureValue(x)}});
+}
+
+std::vector<double> stateSum(const MLState& state)
+{
+    return state.withMultiArray("sum", [](const MLMultiArray& array) { return TestSupport::numbers(array); });
+}
+
+} // namespace
+
+// What one prediction leaves in a state the next one starts from; each state
+// is a sequence of its own, and nothing a prediction refuses changes it.
+TEST(MLModel, AStatefulPredictionCarriesItsStateToTheNext)
+{
+    const TestSupport::TestModelKinds testKinds;
+    TemporaryFolder folder;
+    const auto model = runningSumModel(folder, "Sum");
+    const MLState state = model->makeState();
+    EXPECT_EQ(numbers(*model->prediction(addends(1, 2, 3), state), "sum"), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(numbers(*model->prediction(addends(10, 20, 30), state), "sum"), (std::vector<double>{11, 22, 33}));
+    EXPECT_EQ(stateSum(state), (std::vector<double>{11, 22, 33}));
+
+    const MLState fresh = model->makeState();
+    EXPECT_EQ(numbers(*model->prediction(addends(1, 1, 1), fresh), "sum"), (std::vector<double>{1, 1, 1}));
+    // A change made through the state is what the next prediction starts from.
+    state.withMultiArray("sum", [](MLMultiArray array) { array.setNumber(0, 100); });
+    EXPECT_EQ(numbers(*model->prediction(addends(1, 1, 1), state), "sum"), (std::vector<double>{101, 23, 34}));
+
+    const auto otherModel = runningSumModel(folder, "OtherSum");
+    const MLDictionaryFeatureProvider nothing({});
+    const struct {
+        const char* what;
+        std::function<void()> prediction;
+        const char* error;
+    } refusals[] = {
+        {"no state", [&] { model->prediction(addends(1, 1, 1)); }, "only with a state"},
+        {"another model's state", [&] { otherModel->prediction(addends(1, 1, 1), state); }, "another model"},
+        {"a missing input", [&] { model->prediction(nothing, state); }, "Input 'x' is required"},
+        {"an unknown state name", [&] { state.withMultiArray("total", [](const MLMultiArray&) {}); }, "'total'"},
+    };
+    for (const auto& r : refusals) {
+        try {
+            r.prediction();
+            ADD_FAILURE() << r.what;
+        } catch (const MLModelError& error) {
+            EXPECT_NE(std::string(error.what()).find(r.error), std::string::npos) << r.what << ": " << error.what();
+        }
+    }
+    EXPECT_EQ(stateSum(state), (std::vector<double>{101, 23, 34}));
+
+    // A model that carries no state predicts with its empty state as without one.
+    const auto stateless = MLModel::load(writeModelFolder(
+        folder.path(), "Zeros", shapeOnlyManifest({}, {arrayFeature("z", MLMultiArrayDataType::float32, {2})})));
+    EXPECT_EQ(numbers(*stateless->prediction(nothing, stateless->makeState()), "z"), (std::vector<double>{0, 0}));
+}
+
+// Threads predicting with one state take turns: no addition is lost.
+TEST(MLModel, PredictionsWithOneStateTakeTurns)
+{
+    const TestSupport::TestModelKinds testKinds;
+    TemporaryFolder folder;
+    const auto model = runningSumModel(folder, "Sum");
+    const MLState state = model->makeState();
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                model->prediction(addends(1, 2, 0.5f), state);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(stateSum(state), (std::vector<double>{800, 1600, 400}));
 }

@@ -12,8 +12,9 @@ using namespace Platform::CoreML;
 namespace {
 
 template <class T>
-class MLMultiArrayOfEveryType : public testing::Test {};
-using ElementTypes = testing::Types<Float16, float, double, std::int32_t>;
+class MLMultiArrayOfEveryType : public testing::Test {
+};
+using ElementTypes = testing::Types<Float16, float, double, std::int32_t, std::int8_t>;
 TYPED_TEST_SUITE(MLMultiArrayOfEveryType, ElementTypes);
 
 } // namespace
@@ -65,6 +66,13 @@ TEST(MLMultiArray, NumbersTakeTheElementTypesConversion)
     EXPECT_THROW(integers.setNumber(1, 2147483648.0), std::out_of_range);
     EXPECT_THROW(integers.setNumber(1, NAN), std::out_of_range);
     EXPECT_EQ(integers.number(1), 2147483647.0);
+
+    MLMultiArray bytes({2}, MLMultiArrayDataType::int8);
+    bytes.setNumber(0, -128.5);
+    EXPECT_EQ(bytes.values<std::int8_t>()[0], -128);
+    bytes.setNumber(1, 127.9);
+    EXPECT_THROW(bytes.setNumber(1, 128), std::out_of_range);
+    EXPECT_EQ(bytes.number(1), 127.0);
 }
 
 TEST(MLMultiArray, MisuseIsRefusedWithoutTouchingMemory)
@@ -75,14 +83,23 @@ TEST(MLMultiArray, MisuseIsRefusedWithoutTouchingMemory)
         std::function<void()> misuse;
     } cases[] = {
         {"empty shape", [] { MLMultiArray({}, MLMultiArrayDataType::int32); }},
-        {"negative extent", [] { MLMultiArray({2, -1}, MLMultiArrayDataType::int32); }},
-        {"size past memory", [] { MLMultiArray({1LL << 40, 1LL << 30}, MLMultiArrayDataType::int32); }},
+        {"negative extent",
+         [] {
+             MLMultiArray({2, -1}, MLMultiArrayDataType::int32);
+         }},
+        {"size past memory",
+         [] {
+             MLMultiArray({1LL << 40, 1LL << 30}, MLMultiArrayDataType::int32);
+         }},
         {"read past the end", [&] { array.number(4); }},
         {"write before the start", [&] { array.setNumber(-1, 0); }},
         {"read as another type", [&] { array.values<double>(); }},
         {"write as another type", [&] { array.mutableValues<Float16>(); }},
         {"shaped array of another type", [&] { MLShapedArray<std::int32_t>{array}; }},
-        {"scalars that miss the shape", [] { MLShapedArray<float>({2, 2}, {1, 2, 3}); }},
+        {"scalars that miss the shape",
+         [] {
+             MLShapedArray<float>({2, 2}, {1, 2, 3});
+         }},
     };
     for (const auto& c : cases)
         EXPECT_ANY_THROW(c.misuse()) << c.what;

@@ -63,3 +63,19 @@ TEST(Formatted, WritesADecimalPointWhateverTheLocale)
     uselocale(previous);
     freelocale(comma);
 }
+
+TEST(ShortestText, ReadsBackAsTheSameNumberWithAFractionalZeroOnWholeNumbers)
+{
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {
+        {2, "2.0"},      {-3.5, "-3.5"},    {0.1, "0.1"},        {-0.0, "-0.0"}, {1e20, "1e+20"},
+        {1e-7, "1e-07"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}, {NAN, "nan"},
+    };
+    for (const auto& c : doubles)
+        EXPECT_EQ(Platform::shortestText(c.value), c.text) << c.text;
+    // A float by its own digits, not those of the double nearest to it.
+    EXPECT_EQ(Platform::shortestText(0.1f), "0.1");
+    EXPECT_EQ(Platform::shortestText(16777216.0f), "16777216.0");
+}

@@ -1,5 +1,7 @@
 #include "RuntimeCore/Models/MultiArrayHelpers.h"
 
+#include "Support/MultiArrayNumbers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,18 +9,7 @@
 
 using namespace RuntimeCore;
 using Platform::CoreML::Float16;
-
-namespace {
-
-std::vector<double> numbers(const MLMultiArray& array)
-{
-    std::vector<double> result;
-    for (std::int64_t i = 0; i < array.count(); ++i)
-        result.push_back(array.number(i));
-    return result;
-}
-
-} // namespace
+using TestSupport::numbers;
 
 // An array is filled only by a value of its own element type.
 TEST(MultiArrayHelpers, FillsOnlyWithAValueOfTheElementType)
@@ -29,15 +20,45 @@ TEST(MultiArrayHelpers, FillsOnlyWithAValueOfTheElementType)
         std::function<MLMultiArray()> make;
         double expected;
     } cases[] = {
-        {"halves with a half", [] { return multiArray({1, 4}, float16, Float16(1.5f)); }, 1.5},
-        {"halves with a double", [] { return multiArray({1, 4}, float16, 1.5); }, 0},
-        {"halves with -infinity", [] { return multiArray({1, 4}, float16, Float16(-INFINITY)); }, -INFINITY},
-        {"integers with an int32", [] { return multiArray({2, 3}, int32, std::int32_t{7}); }, 7},
-        {"integers with a platform integer", [] { return multiArray({2, 3}, int32, std::int64_t{7}); }, 0},
+        {"halves with a half",
+         [] {
+             return multiArray({1, 4}, float16, Float16(1.5f));
+         },
+         1.5},
+        {"halves with a double",
+         [] {
+             return multiArray({1, 4}, float16, 1.5);
+         },
+         0},
+        {"halves with -infinity",
+         [] {
+             return multiArray({1, 4}, float16, Float16(-INFINITY));
+         },
+         -INFINITY},
+        {"integers with an int32",
+         [] {
+             return multiArray({2, 3}, int32, std::int32_t{7});
+         },
+         7},
+        {"integers with a platform integer",
+         [] {
+             return multiArray({2, 3}, int32, std::int64_t{7});
+         },
+         0},
         {"floats with a float", [] { return multiArray({3}, float32, 0.25f); }, 0.25},
         {"floats with a double", [] { return multiArray({3}, float32, 0.25); }, 0},
         {"doubles with a double", [] { return multiArray({3}, float64, 0.25); }, 0.25},
         {"doubles with a text", [] { return multiArray({3}, float64, "0.25"); }, 0},
+        {"bytes with an int8",
+         [] {
+             return multiArray({2, 3}, int8, std::int8_t{-7});
+         },
+         -7},
+        {"bytes with an int32",
+         [] {
+             return multiArray({2, 3}, int8, std::int32_t{-7});
+         },
+         0},
     };
     for (const auto& c : cases) {
         const MLMultiArray array = c.make();

@@ -119,3 +119,23 @@ TEST(TokenLattice, FindsNoPathWhenAnOffsetStartsNoNode)
     EXPECT_FLOAT_EQ(path[1].backtraceScore, -2);
     EXPECT_EQ(lattice.tokens(), (Tokens{"a", "b"}));
 }
+
+TEST(TokenLattice, NodesDescribeThemselvesWithTheirShortestExactScores)
+{
+    TokenLatticeNode fresh;
+    fresh.tokenId = 5;
+    fresh.startOffset = 2;
+    fresh.length = 1;
+    fresh.score = -3.5f;
+    EXPECT_EQ(fresh.description(),
+              "TokenLatticeNode(tokenId: 5, startOffset: 2, length: 1, score: -3.5, prev: false, backtraceScore: 0.0)");
+
+    // A node of a path has its predecessor; 0.1f and its sum are written as
+    // the floats they are, not as the doubles nearest to them.
+    TokenLattice lattice("a", 1, 2);
+    lattice.insert(0, 1, 0.1f, 7);
+    const std::vector<TokenLatticeNode> path = lattice.viterbi();
+    ASSERT_EQ(path.size(), 1u);
+    EXPECT_EQ(path[0].description(),
+              "TokenLatticeNode(tokenId: 7, startOffset: 0, length: 1, score: 0.1, prev: true, backtraceScore: 0.1)");
+}
