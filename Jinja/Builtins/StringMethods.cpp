@@ -1,15 +1,17 @@
 #include "Jinja/Builtins/StringMethods.h"
 
 #include "Jinja/JinjaError.h"
-#include "Jinja/Runtime/ComposedText.h"
 #include "Jinja/Runtime/Limits.h"
+#include "Jinja/Text/Characters.h"
 #include "Platform/Text/CaseMapping.h"
 #include "Platform/Text/CharacterProperties.h"
+#include "Platform/Text/CharacterSearch.h"
 #include "Platform/Text/Graphemes.h"
 #include "Platform/Text/UnicodeScalars.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace Jinja::StringMethods {
 
@@ -87,11 +89,13 @@ std::string insertedBeforeCharacters(const std::string& text, const std::string&
 }
 
 // Each step finds the first occurrence of `old` from the start, text inserted
-// by earlier steps included. No occurrence can start before the last match
-// less the length of `old`, so the text is kept split there: the part before
-// it, and the part after it reversed, whose end is that point. Each step then
-// costs what it moves, not the length of the whole text.
-std::string replacedCounted(std::string_view text, std::string_view old, std::string_view inserted, std::int64_t limit)
+// by earlier steps included, in texts whose every byte is one character. No
+// occurrence can start before the last match less the length of `old`, so the
+// text is kept split there: the part before it, and the part after it
+// reversed, whose end is that point. Each step then costs what it moves, not
+// the length of the whole text.
+std::string replacedCountedBytes(std::string_view text, std::string_view old, std::string_view inserted,
+                                 std::int64_t limit)
 {
     std::string before;
     std::string after(text.rbegin(), text.rend());
@@ -111,6 +115,51 @@ std::string replacedCounted(std::string_view text, std::string_view old, std::st
         before.resize(before.size() - back);
     }
     return before + std::string(after.rbegin(), after.rend());
+}
+
+// The same for any text, character by character: the text, `old` and
+// `inserted` are cut into characters once, and a step compares their composed
+// forms. Text put in by a step is searched as the characters it has on its own.
+std::string replacedCountedCharacters(std::string_view text, std::string_view old, std::string_view inserted,
+                                      std::int64_t limit)
+{
+    const Platform::ComposedCharacters textCharacters(text), oldCharacters(old), insertedCharacters(inserted);
+    const auto pattern = oldCharacters.characters();
+    const auto matchesAtEnd = [&pattern](const std::vector<Platform::ComposedCharacter>& reversed, std::size_t end) {
+        for (std::size_t index = 0; index < pattern.size(); ++index)
+            if (reversed[end - 1 - index].composed != pattern[index].composed)
+                return false;
+        return true;
+    };
+    std::vector<Platform::ComposedCharacter> before;
+    std::vector<Platform::ComposedCharacter> after(textCharacters.characters().rbegin(),
+                                                   textCharacters.characters().rend());
+    std::size_t size = text.size();
+    for (std::int64_t step = 0; step < limit; ++step) {
+        std::size_t end = after.size();
+        while (end >= pattern.size() && !matchesAtEnd(after, end))
+            --end;
+        if (end < pattern.size())
+            break;
+        std::size_t matched = 0;
+        for (std::size_t index = end - pattern.size(); index < end; ++index)
+            matched += after[index].written.size();
+        size = size - matched + inserted.size();
+        checkStringSize(size);
+        before.insert(before.end(), after.rbegin(), after.rbegin() + static_cast<std::ptrdiff_t>(after.size() - end));
+        after.resize(end - pattern.size());
+        after.insert(after.end(), insertedCharacters.characters().rbegin(), insertedCharacters.characters().rend());
+        const std::size_t back = std::min(before.size(), pattern.size() - 1);
+        after.insert(after.end(), before.rbegin(), before.rbegin() + static_cast<std::ptrdiff_t>(back));
+        before.resize(before.size() - back);
+    }
+    std::string result;
+    result.reserve(size);
+    for (const Platform::ComposedCharacter& character : before)
+        result += character.written;
+    for (auto character = after.rbegin(); character != after.rend(); ++character)
+        result += character->written;
+    return result;
 }
 
 } // namespace
@@ -173,21 +222,42 @@ Value split(const Value& text, std::span<const Value> bound)
         }
         return Value(std::move(pieces));
     }
-    const std::string whole = composedText(utf8(text));
-    const std::string separator = composedText(utf8(bound[0]));
+    const std::string& whole = utf8(text);
+    const std::string& separator = utf8(bound[0]);
     if (separator.empty())
         return Value::array({text});
     const std::optional<std::int64_t> limit = limitOf(bound[1]);
+    Platform::CharacterSearch search(whole, separator);
     std::size_t start = 0;
     for (std::int64_t cuts = 0; !limit || cuts < *limit; ++cuts) {
-        const std::size_t found = whole.find(separator, start);
-        if (found == std::string::npos)
+        const std::optional<Platform::TextRange> found = search.next();
+        if (!found)
             break;
-        add(std::string_view(whole).substr(start, found - start));
-        start = found + separator.size();
+        add(std::string_view(whole).substr(start, found->begin - start));
+        start = found->end;
     }
     add(std::string_view(whole).substr(start));
     return Value(std::move(pieces));
+}
+
+std::string replacedMatches(const std::string& text, const std::string& old, const std::string& inserted,
+                            std::uint64_t limit)
+{
+    std::string replaced;
+    std::size_t start = 0;
+    Platform::CharacterSearch search(text, old);
+    for (std::uint64_t made = 0; made < limit; ++made) {
+        const std::optional<Platform::TextRange> found = search.next();
+        if (!found)
+            break;
+        replaced.append(text, start, found->begin - start);
+        replaced += inserted;
+        checkStringSize(replaced.size());
+        start = found->end;
+    }
+    replaced.append(text, start);
+    checkStringSize(replaced.size());
+    return replaced;
 }
 
 Value replace(const Value& text, std::span<const Value> bound)
@@ -195,38 +265,30 @@ Value replace(const Value& text, std::span<const Value> bound)
     if (!bound[0].isString() || !bound[1].isString())
         throw JinjaError(JinjaError::Kind::runtime, "replace() requires 'old' and 'new' string arguments");
     const std::optional<std::int64_t> limit = limitOf(bound[2]);
-    const std::string old = composedText(utf8(bound[0]));
+    const std::string& whole = utf8(text);
+    const std::string& old = utf8(bound[0]);
     const std::string& inserted = utf8(bound[1]);
     if (old.empty())
-        return Value(insertedBeforeCharacters(utf8(text), inserted, limit));
-    const std::string whole = composedText(utf8(text));
-    if (!limit) {
-        std::string replaced;
-        std::size_t start = 0;
-        for (std::size_t found; (found = whole.find(old, start)) != std::string::npos; start = found + old.size()) {
-            replaced.append(whole, start, found - start);
-            replaced += inserted;
-            checkStringSize(replaced.size());
-        }
-        replaced.append(whole, start);
-        checkStringSize(replaced.size());
-        return Value(std::move(replaced));
-    }
-    return Value(replacedCounted(whole, old, inserted, *limit));
+        return Value(insertedBeforeCharacters(whole, inserted, limit));
+    if (!limit)
+        return Value(replacedMatches(whole, old, inserted, std::numeric_limits<std::uint64_t>::max()));
+    if (ByteCharacters::fits(whole) && ByteCharacters::fits(old) && ByteCharacters::fits(inserted))
+        return Value(replacedCountedBytes(whole, old, inserted, *limit));
+    return Value(replacedCountedCharacters(whole, old, inserted, *limit));
 }
 
 Value startswith(const Value& text, std::span<const Value> bound)
 {
     if (!bound[0].isString())
         throw JinjaError(JinjaError::Kind::runtime, "startswith() requires a string prefix");
-    return Value(composedText(utf8(text)).starts_with(composedText(utf8(bound[0]))));
+    return Value(Platform::startsWithCharacters(utf8(text), utf8(bound[0])));
 }
 
 Value endswith(const Value& text, std::span<const Value> bound)
 {
     if (!bound[0].isString())
         throw JinjaError(JinjaError::Kind::runtime, "endswith() requires a string suffix");
-    return Value(composedText(utf8(text)).ends_with(composedText(utf8(bound[0]))));
+    return Value(Platform::endsWithCharacters(utf8(text), utf8(bound[0])));
 }
 
 } // namespace Jinja::StringMethods

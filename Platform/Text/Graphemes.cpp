@@ -185,4 +185,23 @@ std::size_t nextGraphemeBoundary(std::string_view text, std::size_t offset)
     return boundary == icu::BreakIterator::DONE ? text.size() : static_cast<std::size_t>(boundary);
 }
 
+bool isGraphemeBoundary(std::string_view text, std::size_t offset)
+{
+    if (offset == 0 || offset >= text.size())
+        return true;
+    // Between two ASCII bytes only "\r\n" holds together.
+    const auto before = static_cast<unsigned char>(text[offset - 1]);
+    const auto after = static_cast<unsigned char>(text[offset]);
+    if (before < 0x80 && after < 0x80)
+        return before != '\r' || after != '\n';
+    detail::UTF8Text input(text);
+    icu::BreakIterator& iterator = characterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    iterator.setText(input.get(), status);
+    const bool boundary = U_SUCCESS(status) && iterator.isBoundary(static_cast<int32_t>(offset));
+    static const icu::UnicodeString nothing;
+    iterator.setText(nothing);
+    return boundary;
+}
+
 } // namespace Platform
