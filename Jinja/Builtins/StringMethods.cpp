@@ -7,6 +7,7 @@
 #include "Platform/Text/CharacterProperties.h"
 #include "Platform/Text/CharacterSearch.h"
 #include "Platform/Text/Graphemes.h"
+#include "Platform/Text/Normalization.h"
 #include "Platform/Text/UnicodeScalars.h"
 
 #include <algorithm>
@@ -117,49 +118,83 @@ std::string replacedCountedBytes(std::string_view text, std::string_view old, st
     return before + std::string(after.rbegin(), after.rend());
 }
 
-// The same for any text, character by character: the text, `old` and
-// `inserted` are cut into characters once, and a step compares their composed
-// forms. Text put in by a step is searched as the characters it has on its own.
-std::string replacedCountedCharacters(std::string_view text, std::string_view old, std::string_view inserted,
+// The same for any text, character by character. The text left to search is
+// a stack whose top is its front, over the original characters from `next`
+// on; a character is named by its index among the original text's characters
+// or, past them, the inserted text's. Text put in by a step is searched as the
+// characters it has on its own, and characters compare by their composed forms.
+std::string replacedCountedCharacters(const std::string& text, const std::string& old, const std::string& inserted,
                                       std::int64_t limit)
 {
-    const Platform::ComposedCharacters textCharacters(text), oldCharacters(old), insertedCharacters(inserted);
-    const auto pattern = oldCharacters.characters();
-    const auto matchesAtEnd = [&pattern](const std::vector<Platform::ComposedCharacter>& reversed, std::size_t end) {
-        for (std::size_t index = 0; index < pattern.size(); ++index)
-            if (reversed[end - 1 - index].composed != pattern[index].composed)
-                return false;
-        return true;
+    const Characters original(text), insertedCharacters(inserted);
+    std::vector<std::string> pattern;
+    for (std::string_view character : Platform::graphemeClusters(old))
+        pattern.push_back(Platform::nfc(character));
+    const auto originalCount = static_cast<std::uint32_t>(original.size());
+    const bool originalComposed = Platform::isASCII(text) || Platform::isNFC(text);
+    const bool insertedComposed = Platform::isASCII(inserted) || Platform::isNFC(inserted);
+    const auto bytes = [&](std::uint32_t character) {
+        return character < originalCount ? original[character] : insertedCharacters[character - originalCount];
     };
-    std::vector<Platform::ComposedCharacter> before;
-    std::vector<Platform::ComposedCharacter> after(textCharacters.characters().rbegin(),
-                                                   textCharacters.characters().rend());
+    const auto isEquivalent = [&](std::uint32_t character, const std::string& composed) {
+        const std::string_view form = bytes(character);
+        if (form == composed)
+            return true;
+        if (form.size() == 1 || (character < originalCount ? originalComposed : insertedComposed))
+            return false;
+        return Platform::nfc(form) == composed;
+    };
+
+    std::vector<std::uint32_t> settled;
+    std::vector<std::uint32_t> pending;
+    std::uint32_t next = 0;
+    const auto at = [&](std::size_t index) {
+        return index < pending.size() ? pending[pending.size() - 1 - index]
+                                      : next + static_cast<std::uint32_t>(index - pending.size());
+    };
+    const auto takeFront = [&] {
+        if (pending.empty())
+            return next++;
+        const std::uint32_t front = pending.back();
+        pending.pop_back();
+        return front;
+    };
     std::size_t size = text.size();
     for (std::int64_t step = 0; step < limit; ++step) {
-        std::size_t end = after.size();
-        while (end >= pattern.size() && !matchesAtEnd(after, end))
-            --end;
-        if (end < pattern.size())
+        const std::size_t left = pending.size() + (originalCount - next);
+        std::size_t start = 0;
+        for (; start + pattern.size() <= left; ++start) {
+            std::size_t matched = 0;
+            while (matched < pattern.size() && isEquivalent(at(start + matched), pattern[matched]))
+                ++matched;
+            if (matched == pattern.size())
+                break;
+        }
+        if (start + pattern.size() > left)
             break;
-        std::size_t matched = 0;
-        for (std::size_t index = end - pattern.size(); index < end; ++index)
-            matched += after[index].written.size();
-        size = size - matched + inserted.size();
+        for (std::size_t index = start; index < start + pattern.size(); ++index)
+            size -= bytes(at(index)).size();
+        size += inserted.size();
         checkStringSize(size);
-        before.insert(before.end(), after.rbegin(), after.rbegin() + static_cast<std::ptrdiff_t>(after.size() - end));
-        after.resize(end - pattern.size());
-        after.insert(after.end(), insertedCharacters.characters().rbegin(), insertedCharacters.characters().rend());
-        const std::size_t back = std::min(before.size(), pattern.size() - 1);
-        after.insert(after.end(), before.rbegin(), before.rbegin() + static_cast<std::ptrdiff_t>(back));
-        before.resize(before.size() - back);
+        for (std::size_t index = 0; index < start + pattern.size(); ++index) {
+            const std::uint32_t character = takeFront();
+            if (index < start)
+                settled.push_back(character);
+        }
+        for (std::uint32_t index = static_cast<std::uint32_t>(insertedCharacters.size()); index-- > 0;)
+            pending.push_back(originalCount + index);
+        for (std::size_t back = std::min(settled.size(), pattern.size() - 1); back-- > 0;) {
+            pending.push_back(settled.back());
+            settled.pop_back();
+        }
     }
     std::string result;
     result.reserve(size);
-    for (const Platform::ComposedCharacter& character : before)
-        result += character.written;
-    for (auto character = after.rbegin(); character != after.rend(); ++character)
-        result += character->written;
-    return result;
+    for (const std::uint32_t character : settled)
+        result += bytes(character);
+    for (auto character = pending.rbegin(); character != pending.rend(); ++character)
+        result += bytes(*character);
+    return result.append(std::string_view(text).substr(original.slice(0, next).size()));
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include <unicode/bytestream.h>
+#include <unicode/edits.h>
+#include <unicode/normalizer2.h>
+
 namespace Platform {
 namespace {
 
@@ -14,78 +18,83 @@ bool isComposed(std::string_view text)
     return isASCII(text) || isNFC(text);
 }
 
-// Whether `pattern` is the run of characters that starts at character `first`.
-bool matchesAt(std::span<const ComposedCharacter> text, std::size_t first, std::span<const ComposedCharacter> pattern)
+// The written range of a composed match, when both its ends are the ends of
+// characters as written.
+std::optional<TextRange> writtenMatch(std::string_view written, const ComposedText& text, std::size_t begin,
+                                      std::size_t end)
 {
-    return first + pattern.size() <= text.size() &&
-           std::equal(pattern.begin(), pattern.end(), text.begin() + static_cast<std::ptrdiff_t>(first),
-                      [](const ComposedCharacter& a, const ComposedCharacter& b) { return a.composed == b.composed; });
-}
-
-std::size_t offsetIn(std::string_view text, std::string_view part)
-{
-    return static_cast<std::size_t>(part.data() - text.data());
+    const std::optional<std::size_t> writtenBegin = text.writtenOffset(begin);
+    const std::optional<std::size_t> writtenEnd = text.writtenOffset(end);
+    if (!writtenBegin || !writtenEnd || !isGraphemeBoundary(written, *writtenBegin) ||
+        !isGraphemeBoundary(written, *writtenEnd))
+        return std::nullopt;
+    return TextRange{*writtenBegin, *writtenEnd};
 }
 
 } // namespace
 
-// Composition never joins two characters, so a text's composed form is its
-// characters' composed forms in turn, and every character of a composed text
-// is composed already.
-ComposedCharacters::ComposedCharacters(std::string_view text)
+// Composing works segment by segment, a segment starting where a code point
+// combines with nothing before it; the composer records each segment that it
+// changed, and the text between them is the same in both forms.
+ComposedText::ComposedText(std::string_view written) : written_(written)
 {
-    const std::vector<std::string_view> written = graphemeClusters(text);
-    characters_.reserve(written.size());
-    const bool composed = isComposed(text);
-    for (std::string_view character : written) {
-        if (composed || isComposed(character)) {
-            characters_.push_back({character, character});
-        } else {
-            composedForms_.push_back(nfc(character));
-            characters_.push_back({character, composedForms_.back()});
-        }
+    if (isComposed(written))
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    icu::StringByteSink<std::string> sink(&owned_, static_cast<int32_t>(written.size()));
+    if (U_SUCCESS(status))
+        normalizer->normalizeUTF8(0, icu::StringPiece(written.data(), static_cast<int32_t>(written.size())), sink,
+                                  &changes_, status);
+    // Without its composed form the text is searched as it is written.
+    if (U_FAILURE(status)) {
+        owned_.clear();
+        changes_.reset();
     }
+    position_ = changes_.getFineIterator();
+}
+
+std::optional<std::size_t> ComposedText::writtenOffset(std::size_t composedOffset) const
+{
+    if (owned_.empty() || composedOffset == 0)
+        return composedOffset;
+    if (composedOffset >= owned_.size())
+        return written_.size();
+    UErrorCode status = U_ZERO_ERROR;
+    if (!position_.findDestinationIndex(static_cast<int32_t>(composedOffset), status) || U_FAILURE(status))
+        return std::nullopt;
+    const auto distance = static_cast<std::size_t>(static_cast<int32_t>(composedOffset) - position_.destinationIndex());
+    if (position_.hasChange() && distance != 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(position_.sourceIndex()) + distance;
 }
 
 CharacterSearch::CharacterSearch(std::string_view text, std::string_view pattern)
-    : text_(text), composedPattern_(nfc(pattern))
+    : text_(text), composedText_(text), composedPattern_(nfc(pattern))
 {
-    if (!pattern.empty() && !isComposed(text)) {
-        characters_.emplace(text);
-        patternCharacters_.emplace(pattern);
-    }
 }
 
 std::optional<TextRange> CharacterSearch::next()
 {
-    if (composedPattern_.empty())
-        return std::nullopt;
-    if (characters_) {
-        const auto characters = characters_->characters();
-        const auto pattern = patternCharacters_->characters();
-        for (; nextCharacter_ + pattern.size() <= characters.size(); ++nextCharacter_) {
-            if (!matchesAt(characters, nextCharacter_, pattern))
-                continue;
-            const std::string_view last = characters[nextCharacter_ + pattern.size() - 1].written;
-            const TextRange match{offsetIn(text_, characters[nextCharacter_].written),
-                                  offsetIn(text_, last) + last.size()};
-            nextCharacter_ += pattern.size();
-            return match;
-        }
-        return std::nullopt;
-    }
-    while (from_ <= text_.size()) {
-        const std::size_t begin = text_.find(composedPattern_, from_);
+    const std::string_view composed = composedText_.composed();
+    while (!composedPattern_.empty() && from_ <= composed.size()) {
+        const std::size_t begin = composed.find(composedPattern_, from_);
         if (begin == std::string_view::npos)
             break;
         const std::size_t end = begin + composedPattern_.size();
-        if (isGraphemeBoundary(text_, begin) && isGraphemeBoundary(text_, end)) {
+        if (!bytesAreCharacters_)
+            bytesAreCharacters_ = isASCII(text_) && text_.find("\r\n") == std::string_view::npos;
+        if (*bytesAreCharacters_) {
             from_ = end;
             return TextRange{begin, end};
         }
+        if (const std::optional<TextRange> match = writtenMatch(text_, composedText_, begin, end)) {
+            from_ = end;
+            return match;
+        }
         from_ = begin + 1;
     }
-    from_ = text_.size() + 1;
+    from_ = composed.size() + 1;
     return std::nullopt;
 }
 
@@ -93,24 +102,21 @@ bool startsWithCharacters(std::string_view text, std::string_view prefix)
 {
     if (prefix.empty())
         return true;
-    if (isComposed(text)) {
-        const std::string composedPrefix = nfc(prefix);
-        return text.starts_with(composedPrefix) && isGraphemeBoundary(text, composedPrefix.size());
-    }
-    return matchesAt(ComposedCharacters(text).characters(), 0, ComposedCharacters(prefix).characters());
+    const ComposedText composedText(text);
+    const std::string composedPrefix = nfc(prefix);
+    return composedText.composed().starts_with(composedPrefix) &&
+           writtenMatch(text, composedText, 0, composedPrefix.size());
 }
 
 bool endsWithCharacters(std::string_view text, std::string_view suffix)
 {
     if (suffix.empty())
         return true;
-    if (isComposed(text)) {
-        const std::string composedSuffix = nfc(suffix);
-        return text.ends_with(composedSuffix) && isGraphemeBoundary(text, text.size() - composedSuffix.size());
-    }
-    const ComposedCharacters characters(text), suffixCharacters(suffix);
-    const std::size_t count = characters.characters().size(), length = suffixCharacters.characters().size();
-    return length <= count && matchesAt(characters.characters(), count - length, suffixCharacters.characters());
+    const ComposedText composedText(text);
+    const std::string composedSuffix = nfc(suffix);
+    const std::string_view composed = composedText.composed();
+    return composed.ends_with(composedSuffix) &&
+           writtenMatch(text, composedText, composed.size() - composedSuffix.size(), composed.size());
 }
 
 } // namespace Platform

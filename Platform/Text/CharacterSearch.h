@@ -11,34 +11,35 @@
 #include "Platform/Text/TextSearch.h"
 
 #include <cstddef>
-#include <deque>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include <unicode/edits.h>
 
 namespace Platform {
 
-// A character of a text and its canonical composed form (NFC).
-struct ComposedCharacter {
-    std::string_view written;
-    std::string_view composed;
-};
-
-// A text cut into its characters, each with its composed form, for searches
-// that step through the characters themselves. The text must outlive it.
-class ComposedCharacters {
+// A text's canonical composed form (NFC), with the way back from an offset in
+// it to the same place in the text as written. The text must outlive it.
+class ComposedText {
 public:
-    explicit ComposedCharacters(std::string_view text);
+    explicit ComposedText(std::string_view written);
+    // The record of changes is read in place.
+    ComposedText(const ComposedText&) = delete;
+    ComposedText& operator=(const ComposedText&) = delete;
 
-    std::span<const ComposedCharacter> characters() const { return characters_; }
+    std::string_view composed() const { return owned_.empty() ? written_ : std::string_view(owned_); }
+    // The written offset of a place in the composed form; none inside a piece
+    // that composing changed, such as between "e" and its accent. Offsets
+    // asked for in increasing order are found fastest.
+    std::optional<std::size_t> writtenOffset(std::size_t composedOffset) const;
 
 private:
-    std::vector<ComposedCharacter> characters_;
-    // The composed forms that differ from the written ones; a deque keeps
-    // them in place as it grows and when it moves.
-    std::deque<std::string> composedForms_;
+    std::string_view written_;
+    // The composed form; empty when the text is composed already.
+    std::string owned_;
+    icu::Edits changes_;
+    mutable icu::Edits::Iterator position_;
 };
 
 // The non-overlapping matches of `pattern`, left to right, one at a time. An
@@ -51,18 +52,17 @@ public:
 
 private:
     std::string_view text_;
-    // Text already composed is searched by its bytes for the composed pattern,
-    // and a match kept when both its ends are character boundaries.
+    ComposedText composedText_;
     std::string composedPattern_;
+    // Whether the text is ASCII without "\r\n", so that every match is of
+    // whole characters; known once a first match is found.
+    std::optional<bool> bytesAreCharacters_;
+    // The composed offset where the search goes on.
     std::size_t from_ = 0;
-    // Other text is compared character by character.
-    std::optional<ComposedCharacters> characters_;
-    std::optional<ComposedCharacters> patternCharacters_;
-    std::size_t nextCharacter_ = 0;
 };
 
 // Whether the text's first (last) characters are canonically equivalent to
-// the prefix's (suffix's) characters; an empty prefix or suffix always is.
+// the prefix (suffix); an empty prefix or suffix always is.
 bool startsWithCharacters(std::string_view text, std::string_view prefix);
 bool endsWithCharacters(std::string_view text, std::string_view suffix);
 
