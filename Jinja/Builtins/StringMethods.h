@@ -1,11 +1,15 @@
 #pragma once
 
 // The methods of a string value, each given its receiver and its arguments
-// as bound to its parameters. Searching matches canonically equivalent text.
+// as bound to its parameters. Searching goes character by character and
+// matches canonically equivalent text; results keep the receiver's own code
+// points wherever nothing was replaced.
 
 #include "Jinja/Runtime/Value.h"
 
+#include <cstdint>
 #include <span>
+#include <string>
 
 namespace Jinja::StringMethods {
 
@@ -24,5 +28,10 @@ Value split(const Value& text, std::span<const Value> bound);
 Value replace(const Value& text, std::span<const Value> bound);
 Value startswith(const Value& text, std::span<const Value> bound);
 Value endswith(const Value& text, std::span<const Value> bound);
+
+// The text with its first `limit` matches of `old` (not empty), found in the
+// text as it was, replaced by `inserted`.
+std::string replacedMatches(const std::string& text, const std::string& old, const std::string& inserted,
+                            std::uint64_t limit);
 
 } // namespace Jinja::StringMethods

@@ -1,6 +1,6 @@
 #include "Jinja/JinjaError.h"
-#include "Jinja/Runtime/ComposedText.h"
 #include "Jinja/Runtime/Operations.h"
+#include "Platform/Text/CharacterSearch.h"
 
 #include <algorithm>
 
@@ -30,8 +30,8 @@ bool isContained(const Value& needle, const Value& container)
     if (container.isString()) {
         if (!needle.isString())
             return false;
-        return composedText(container.asString().utf8()).find(composedText(needle.asString().utf8())) !=
-               std::string::npos;
+        return needle.asString().empty() ||
+               Platform::CharacterSearch(container.asString().utf8(), needle.asString().utf8()).next().has_value();
     }
     if (container.isArray())
         return std::ranges::find(container.asArray(), needle) != container.asArray().end();

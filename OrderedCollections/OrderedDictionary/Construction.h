@@ -103,9 +103,8 @@ OrderedDictionary<Key, Value> OrderedDictionary<Key, Value>::uniquingKeysWith(Pa
 }
 
 template <class Key, class Value>
-template <std::ranges::input_range Elements, class KeyForElement>
-OrderedDictionary<Key, Value> OrderedDictionary<Key, Value>::grouping(Elements&& elements,
-                                                                      KeyForElement&& keyForElement)
+template <std::ranges::input_range Items, class KeyForElement>
+OrderedDictionary<Key, Value> OrderedDictionary<Key, Value>::grouping(Items&& elements, KeyForElement&& keyForElement)
 {
     OrderedDictionary dictionary;
     for (auto&& element : elements) {

@@ -32,8 +32,15 @@ namespace OrderedCollections {
 template <class Key, class Value>
 class OrderedDictionary {
 public:
+    using key_type = Key;
+    using mapped_type = Value;
     using Element = KeyValuePair<Key, Value>;
     using ConstElement = KeyValuePair<Key, const Value>;
+    // The views (Values.h and Elements.h); they refer to the dictionary.
+    using Values = OrderedDictionaryValues<OrderedDictionary>;
+    using ConstValues = OrderedDictionaryValues<const OrderedDictionary>;
+    using Elements = OrderedDictionaryElements<OrderedDictionary>;
+    using ConstElements = OrderedDictionaryElements<const OrderedDictionary>;
 
     struct UpdateResult {
         std::optional<Value> originalMember;
@@ -80,8 +87,8 @@ public:
     template <std::ranges::input_range Pairs, class Combine>
     static OrderedDictionary uniquingKeysWith(Pairs&& pairs, Combine&& combine);
     // Groups in the order of their keys' first occurrence, each in sequence order.
-    template <std::ranges::input_range Elements, class KeyForElement>
-    static OrderedDictionary grouping(Elements&& elements, KeyForElement&& keyForElement);
+    template <std::ranges::input_range Items, class KeyForElement>
+    static OrderedDictionary grouping(Items&& elements, KeyForElement&& keyForElement);
 
     void reserveCapacity(std::ptrdiff_t minimumCapacity)
     {
@@ -92,9 +99,14 @@ public:
     // Reading.
 
     const OrderedSet<Key>& keys() const { return keys_; }
-    Values<Value> values() { return Values<Value>(values_); }
-    Values<const Value> values() const { return Values<const Value>(values_); }
-    OrderedDictionaryElements<OrderedDictionary> elements() const { return OrderedDictionaryElements(*this); }
+    // Changing a value through the view leaves the keys where they are;
+    // assigning a view to it makes this dictionary the view's dictionary.
+    Values values() { return Values(*this); }
+    ConstValues values() const { return ConstValues(*this); }
+    // Reordering and removing through the view changes this dictionary;
+    // assigning a view to it makes this dictionary the view's dictionary.
+    Elements elements() { return Elements(*this); }
+    ConstElements elements() const { return ConstElements(*this); }
 
     std::ptrdiff_t count() const { return static_cast<std::ptrdiff_t>(values_.size()); }
     std::size_t size() const { return values_.size(); }
@@ -258,8 +270,10 @@ public:
     requires std::invocable<Predicate&, KeyValuePair<Key, const Value>>
     void removeAll(Predicate&& shouldBeRemoved);
 
-    // Iteration: pairs in order, as references into the dictionary. Changes to
-    // the dictionary invalidate iterators.
+    // Iteration: pairs in order, as references into the dictionary. Iterators
+    // follow C++'s rules, not a value's: a change that adds, removes or
+    // reorders pairs invalidates them, and they do not keep the pairs they
+    // were made with; iterate over a copy to keep those.
     template <class Dictionary, class Pair>
     class BasicIterator {
     public:
@@ -342,6 +356,8 @@ public:
 private:
     template <class, class>
     friend class OrderedDictionary;
+    template <class>
+    friend class OrderedDictionaryValues;
 
     // The pairs in order; `checked` stops the program on a repeated key.
     template <std::ranges::input_range Pairs>

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace Platform {
 
@@ -77,6 +79,16 @@ std::optional<std::vector<std::string_view>> clustersBelowCombiningMarks(std::st
         offset += length;
     }
     return clusters;
+}
+
+// A code point's grapheme break property, read from a table for all but ASCII.
+int32_t breakProperty(UChar32 codePoint)
+{
+    if (codePoint >= 0x80)
+        return u_getIntPropertyValue(codePoint, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    if (codePoint == '\r' || codePoint == '\n')
+        return codePoint == '\r' ? U_GCB_CR : U_GCB_LF;
+    return codePoint < 0x20 || codePoint == 0x7F ? U_GCB_CONTROL : U_GCB_OTHER;
 }
 
 } // namespace
@@ -183,6 +195,57 @@ std::size_t nextGraphemeBoundary(std::string_view text, std::size_t offset)
     static const icu::UnicodeString nothing;
     iterator.setText(nothing);
     return boundary == icu::BreakIterator::DONE ? text.size() : static_cast<std::size_t>(boundary);
+}
+
+bool isGraphemeBoundary(std::string_view text, std::size_t offset)
+{
+    if (offset == 0 || offset >= text.size())
+        return true;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    if (bytes[offset - 1] < 0x80 && bytes[offset] < 0x80)
+        return bytes[offset - 1] != '\r' || bytes[offset] != '\n';
+    // Most boundaries follow from the two neighbours' break properties; the
+    // rules that look further back (Hangul syllables, pairs of regional
+    // indicators, emoji joined by U+200D, Indic conjuncts) are left to the
+    // segmentation itself.
+    int32_t nextEnd = static_cast<int32_t>(offset);
+    UChar32 next;
+    U8_NEXT(bytes, nextEnd, length, next);
+    int32_t previousStart = static_cast<int32_t>(offset);
+    UChar32 previous;
+    U8_PREV(bytes, 0, previousStart, previous);
+    if (previous >= 0 && next >= 0) {
+        const int32_t before = breakProperty(previous);
+        const int32_t after = breakProperty(next);
+        const auto isControl = [](int32_t property) {
+            return property == U_GCB_CONTROL || property == U_GCB_CR || property == U_GCB_LF;
+        };
+        if (isControl(before) || isControl(after))
+            return before != U_GCB_CR || after != U_GCB_LF;
+        if (after == U_GCB_EXTEND || after == U_GCB_ZWJ || after == U_GCB_SPACING_MARK || before == U_GCB_PREPEND)
+            return false;
+        // Every rule that joins more than a mark to its base needs two
+        // characters outside ASCII.
+        if (next < 0x80 || previous < 0x80)
+            return true;
+        const auto dependsOnContext = [](int32_t property) {
+            return property == U_GCB_L || property == U_GCB_V || property == U_GCB_T || property == U_GCB_LV ||
+                   property == U_GCB_LVT || property == U_GCB_REGIONAL_INDICATOR || property == U_GCB_EXTEND ||
+                   property == U_GCB_ZWJ || property == U_GCB_E_BASE || property == U_GCB_E_BASE_GAZ ||
+                   property == U_GCB_E_MODIFIER || property == U_GCB_GLUE_AFTER_ZWJ;
+        };
+        if (!dependsOnContext(before) && !dependsOnContext(after))
+            return true;
+    }
+    detail::UTF8Text input(text);
+    icu::BreakIterator& iterator = characterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    iterator.setText(input.get(), status);
+    const bool boundary = U_SUCCESS(status) && iterator.isBoundary(static_cast<int32_t>(offset));
+    static const icu::UnicodeString nothing;
+    iterator.setText(nothing);
+    return boundary;
 }
 
 } // namespace Platform

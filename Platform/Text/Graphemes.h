@@ -28,5 +28,9 @@ std::string_view lastGrapheme(std::string_view text);
 // The byte offset where the character holding byte `offset` ends; the text's
 // size when `offset` is at or past the end.
 std::size_t nextGraphemeBoundary(std::string_view text, std::size_t offset);
+// Whether a character starts at byte `offset` (at most the text's size). The
+// start and the end of the text are boundaries; the "\n" of "\r\n" and a
+// combining mark after a letter start no character.
+bool isGraphemeBoundary(std::string_view text, std::size_t offset);
 
 } // namespace Platform

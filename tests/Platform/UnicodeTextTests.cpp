@@ -250,6 +250,27 @@ TEST(Graphemes, NextBoundaryEndsTheCharacterHoldingAnOffset)
     EXPECT_EQ(nextGraphemeBoundary("", 0), 0u);
 }
 
+// The quick answer from two neighbours' properties must agree with the full
+// segmentation wherever the rules meet: marks, prepended signs, controls,
+// Hangul, flags, emoji sequences, conjuncts and ill-formed bytes.
+TEST(Graphemes, IsBoundaryAgreesWithTheSegmentationAtEveryOffset)
+{
+    const std::string text =
+        "e\u0301x \u0301\n\u0301\r\na\u0903b\u0600\u0661 \u0600a\u1112\u1161\u11AB\uD55C\u11AB\u1161"
+        "\U0001F1FA\U0001F1F8\U0001F1EC\U0001F468\u200D\U0001F469\u200Dx\U0001F44D\U0001F3FD!"
+        "\u0915\u094D\u0937\u0E01\u0E33\u00E9\x80z\xE3\x81\u0301\t\u200D\u0301";
+    std::vector<bool> boundaries(text.size() + 1, false);
+    std::size_t offset = 0;
+    boundaries[0] = true;
+    for (std::string_view cluster : graphemeClusters(text))
+        boundaries[offset += cluster.size()] = true;
+    for (std::size_t at = 0;; at = nextCodePointBoundary(text, at)) {
+        EXPECT_EQ(isGraphemeBoundary(text, at), boundaries[at]) << "offset " << at;
+        if (at == text.size())
+            break;
+    }
+}
+
 TEST(UnicodeScalars, NextBoundaryEndsOneCodePoint)
 {
     const std::string text = "e\u0301\U0001F1E9\xE3\x81x\xFF";

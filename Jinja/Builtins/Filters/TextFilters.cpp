@@ -2,7 +2,6 @@
 #include "Jinja/Builtins/Filters/KindChecks.h"
 #include "Jinja/Builtins/StringMethods.h"
 #include "Jinja/JinjaError.h"
-#include "Jinja/Runtime/ComposedText.h"
 #include "Jinja/Runtime/Limits.h"
 #include "Jinja/Text/Characters.h"
 #include "Platform/Text/CaseMapping.h"
@@ -73,26 +72,6 @@ std::string spaces(std::uint64_t count)
 {
     checkStringSize(count > maximumStringBytes ? std::numeric_limits<std::size_t>::max() : count);
     return std::string(count, ' ');
-}
-
-// Left to right, each occurrence after the previous one, at most `limit` of them.
-std::string replacedOnce(const std::string& text, const std::string& old, const std::string& inserted,
-                         std::uint64_t limit)
-{
-    std::string replaced;
-    std::size_t start = 0;
-    for (std::uint64_t made = 0; made < limit; ++made) {
-        const std::size_t found = text.find(old, start);
-        if (found == std::string::npos)
-            break;
-        replaced.append(text, start, found - start);
-        replaced += inserted;
-        checkStringSize(replaced.size());
-        start = found + old.size();
-    }
-    replaced.append(text, start);
-    checkStringSize(replaced.size());
-    return replaced;
 }
 
 } // namespace
@@ -182,8 +161,9 @@ Value replace(std::span<const Value> arguments, const KeywordArguments& keywordA
     // Around every character, so there is nothing to search again.
     if (old.asString().empty())
         return StringMethods::replace(prologue.input, prologue.bound);
-    return Value(replacedOnce(composedText(prologue.input.asString().utf8()), composedText(old.asString().utf8()),
-                              inserted.asString().utf8(), limit.value_or(std::numeric_limits<std::uint64_t>::max())));
+    return Value(StringMethods::replacedMatches(prologue.input.asString().utf8(), old.asString().utf8(),
+                                                inserted.asString().utf8(),
+                                                limit.value_or(std::numeric_limits<std::uint64_t>::max())));
 }
 
 Value truncate(std::span<const Value> arguments, const KeywordArguments& keywordArguments, const Environment&)

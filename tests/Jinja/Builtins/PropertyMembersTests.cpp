@@ -68,6 +68,35 @@ TEST(PropertyMembers, StringMethods)
         {"Hello", "endswith", {Value("He")}, "false"},
         {"Hello", "startswith", {Value(1)}, "error: Runtime error: startswith() requires a string prefix"},
         {"Hello", "endswith", {Value(1)}, "error: Runtime error: endswith() requires a string suffix"},
+        // Searches compare whole characters, composed and decomposed alike, and
+        // give back the receiver's own code points wherever nothing was replaced.
+        {"cafe\u0301 na\u0308ive", "replace", {Value("x"), Value("y")}, "cafe\u0301 na\u0308ive"},
+        {"cafe\u0301 na\u0308ive", "replace", {Value(" "), Value("_")}, "cafe\u0301_na\u0308ive"},
+        {"cafe\u0301 na\u0308ive", "replace", {Value(" "), Value("_"), Value(1)}, "cafe\u0301_na\u0308ive"},
+        {"cafe\u0301 caf\u00E9", "replace", {Value("\u00E9"), Value("e")}, "cafe cafe"},
+        {"caf\u00E9 cafe\u0301", "replace", {Value("e\u0301"), Value("e"), Value(1)}, "cafe cafe\u0301"},
+        {"a\r\nb\r\n", "replace", {Value("\r\n"), Value("\n"), Value(1)}, "a\nb\r\n"},
+        {"a\r\nb\r\n", "replace", {Value("\r\n"), Value("\n")}, "a\nb\n"},
+        // A counted replacement searches what it put in, character by character.
+        {"e\u0301e\u0301", "replace", {Value("\u00E9"), Value("e\u0301x"), Value(2)}, "e\u0301xxe\u0301"},
+        {"x\u0301", "replace", {Value("x"), Value("y")}, "x\u0301"},
+        {"x\u0301", "replace", {Value("x"), Value("y"), Value(1)}, "x\u0301"},
+        {"\U0001F44D\U0001F3FD \U0001F44D", "replace", {Value("\U0001F44D"), Value("ok")}, "\U0001F44D\U0001F3FD ok"},
+        {"\U0001F468\u200D\U0001F469 \U0001F468",
+         "replace",
+         {Value("\U0001F468"), Value("M"), Value(2)},
+         "\U0001F468\u200D\U0001F469 M"},
+        {"a\u0301,b\u0301", "split", {Value(",")}, "['a\u0301', 'b\u0301']"},
+        {"a\u0301\u00E1b", "split", {Value("\u00E1")}, "['', '', 'b']"},
+        {"\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7",
+         "split",
+         {Value("\U0001F1F8\U0001F1EC"), none},
+         "['\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7']"},
+        {"x\u0301", "startswith", {Value("x")}, "false"},
+        {"e\u0301x", "startswith", {Value("\u00E9")}, "true"},
+        {"caf\u00E9", "endswith", {Value("e\u0301")}, "true"},
+        {"cafe\u0301", "endswith", {Value("e")}, "false"},
+        {"\U0001F44D\U0001F3FD", "startswith", {Value("\U0001F44D")}, "false"},
     };
     for (const auto& [text, method, arguments, expected] : cases)
         EXPECT_EQ(callMember(Value(text), method, arguments), expected) << text << "." << method;
@@ -120,6 +149,16 @@ TEST(PropertyMembers, CountedReplacementInALongTextMovesEachPartOnce)
     const Value grown =
         call(Jinja::PropertyMembers::evaluate(Value("a"), "replace"), {Value("a"), Value("ab"), Value(100'000)});
     EXPECT_EQ(grown.asString().utf8(), "a" + std::string(100'000, 'b'));
+
+    // The same, character by character.
+    std::string accented, expected;
+    for (int index = 0; index < 50'000; ++index) {
+        accented += "a\u0301b";
+        expected += "\u00E1";
+    }
+    const Value composed = call(Jinja::PropertyMembers::evaluate(Value(accented), "replace"),
+                                {Value("\u00E1b"), Value("\u00E1"), Value(1'000'000)});
+    EXPECT_EQ(composed.asString().utf8(), expected);
 }
 
 TEST(PropertyMembers, InsertionBetweenCharactersPastTheSizeBoundFails)

@@ -153,6 +153,8 @@ TEST(Operations, Membership)
         {Value(""), Value("abc"), true},
         {Value("ell"), Value("hello"), true},
         {Value("e\u0301"), Value("caf\u00e9"), true},
+        {Value("x"), Value("x\u0301"), false},
+        {Value("\U0001F1F8\U0001F1EC"), Value("\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7"), false},
         {Value(1), Value("1"), false},
         {Value(1), Value::array({Value(1.0)}), false},
         {Value(true), Value::array({Value(1)}), false},

@@ -1,6 +1,6 @@
-// Random keyed and positional operations against a vector of pairs and a hash
-// map of positions: after every step both agree and every key finds its own
-// value, once with the real hash and once with one that collides.
+// Random keyed and positional operations, some made through the views, against
+// a vector of pairs and a hash map of positions: after every step both agree and
+// every key finds its own value, once with the real hash and once with one that collides.
 
 #include "OrderedCollections/OrderedDictionary/OrderedDictionary.h"
 #include "OrderedCollections/TestElements.h"
@@ -56,7 +56,11 @@ TYPED_TEST(OrderedDictionaryModel, RandomOperationsAgreeWithAVectorOfPairs)
             switch (draw(step < 600 ? 8 : 11)) {
             case 0:
             case 1:
-                dictionary.set(TypeParam::make(key), value);
+                // Every other present key's value is written through the values' view.
+                if (at && step % 2)
+                    dictionary.values()[*at] = value;
+                else
+                    dictionary.set(TypeParam::make(key), value);
                 if (at)
                     model[*at].second = value;
                 else
@@ -86,7 +90,7 @@ TYPED_TEST(OrderedDictionaryModel, RandomOperationsAgreeWithAVectorOfPairs)
             case 4:
                 if (count > 1) {
                     const auto i = draw(count), j = draw(count);
-                    dictionary.swapAt(i, j);
+                    dictionary.elements().swapAt(i, j);
                     std::swap(model[i], model[j]);
                 }
                 break;
@@ -106,14 +110,15 @@ TYPED_TEST(OrderedDictionaryModel, RandomOperationsAgreeWithAVectorOfPairs)
             case 9:
                 if (count > 0) {
                     const auto i = draw(count);
-                    EXPECT_EQ(dictionary.remove(i).value, model[i].second);
+                    const auto removed = step % 2 ? dictionary.remove(i) : dictionary.elements().remove(i);
+                    EXPECT_EQ(removed.value, model[i].second);
                     model.erase(model.begin() + i);
                 }
                 break;
             default: {
                 const auto lower = draw(count + 1);
                 const auto upper = lower + draw(std::min<std::int64_t>(count - lower, 6) + 1);
-                dictionary.removeSubrange(OffsetRange{lower, upper});
+                dictionary.elements().removeSubrange(OffsetRange{lower, upper});
                 model.erase(model.begin() + lower, model.begin() + upper);
             }
             }

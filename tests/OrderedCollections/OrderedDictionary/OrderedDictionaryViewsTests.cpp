@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace {
 using OrderedCollections::OffsetRange;
 using OrderedCollections::OrderedDictionary;
 using Dictionary = OrderedDictionary<std::string, int>;
+using namespace std::string_literals;
 
 const Dictionary five{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}};
 
@@ -92,6 +94,95 @@ TEST(OrderedDictionaryViews, ValuesChangeWithoutMovingKeys)
     EXPECT_EQ(five.values().description(), "[1, 2, 3, 4, 5]");
     const Dictionary copy = five;
     EXPECT_EQ(five.values(), copy.values());
+    EXPECT_EQ(hashValue(five.values()), hashValue(copy.values()));
+}
+
+TEST(OrderedDictionaryViews, AssigningAViewTakesItsWholeDictionary)
+{
+    const Dictionary other{{"x", 7}, {"y", 8}};
+    Dictionary dictionary = five;
+    dictionary.values() = other.values();
+    EXPECT_EQ(dictionary, other);
+
+    Dictionary source{{"p", 1}};
+    dictionary.elements() = source.elements();
+    EXPECT_EQ(dictionary, source);
+    dictionary.values() = dictionary.values();
+    EXPECT_EQ(dictionary, source);
+
+    // Through the pairs' view: the values of another dictionary bring its keys.
+    dictionary.elements().values() = five.values();
+    EXPECT_EQ(dictionary, five);
+}
+
+TEST(OrderedDictionaryViews, WritingASliceOfValuesBackReplacesThoseValues)
+{
+    Dictionary dictionary = five;
+    dictionary.values()[OffsetRange{1, 3}] = five.values()[OffsetRange{3, 5}];
+    EXPECT_EQ(dictionary.description(), R"(["a": 1, "b": 4, "c": 5, "d": 4, "e": 5])");
+    // Overlapping slices of one dictionary, in both directions.
+    dictionary = five;
+    dictionary.values()[OffsetRange{1, 5}] = dictionary.values()[OffsetRange{0, 4}];
+    EXPECT_EQ(dictionary.values().elements(), (std::vector<int>{1, 1, 2, 3, 4}));
+    dictionary.values()[OffsetRange{0, 4}] = dictionary.values()[OffsetRange{1, 5}];
+    EXPECT_EQ(dictionary.values().elements(), (std::vector<int>{1, 2, 3, 4, 4}));
+    EXPECT_EQ(dictionary.keys(), five.keys());
+}
+
+TEST(OrderedDictionaryViewsDeathTest, ASliceWrittenBackMustHoldAsManyValues)
+{
+    Dictionary dictionary = five;
+    EXPECT_DEATH((dictionary.values()[OffsetRange{0, 2}] = five.values()[OffsetRange{0, 3}]), "");
+}
+
+TEST(OrderedDictionaryViews, ElementsCompareAndHashAsTheirDictionaries)
+{
+    const Dictionary copy = five;
+    Dictionary reordered = five;
+    reordered.swapAt(0, 1);
+    EXPECT_EQ(five.elements(), copy.elements());
+    EXPECT_EQ(hashValue(five.elements()), hashValue(five));
+    EXPECT_EQ(hashValue(five.elements()), hashValue(copy.elements()));
+    EXPECT_NE(five.elements(), reordered.elements());
+    EXPECT_EQ(reordered.elements(), reordered.elements());
+    Dictionary changing = five;
+    EXPECT_EQ(changing.elements(), five.elements());
+}
+
+// Every reordering or removal made through the pairs' view gives what the
+// dictionary's own operation gives, result included.
+TEST(OrderedDictionaryViews, ElementsReorderAndRemoveThroughTheirDictionary)
+{
+    const auto expectSameThroughElements = [](const char* name, const auto& operation) {
+        Dictionary direct = five, viewed = five;
+        const std::string result = operation(direct);
+        EXPECT_EQ(operation(viewed.elements()), result) << name;
+        EXPECT_EQ(viewed, direct) << name;
+    };
+    const auto byValue = [](const auto& pair) { return pair.value % 2 == 0; };
+    expectSameThroughElements("swapAt", [](auto&& target) { return (target.swapAt(0, 3), ""s); });
+    expectSameThroughElements("reverse", [](auto&& target) { return (target.reverse(), ""s); });
+    expectSameThroughElements("partition", [&](auto&& target) { return std::to_string(target.partition(byValue)); });
+    expectSameThroughElements("sort", [](auto&& target) {
+        return (target.sort([](const auto& a, const auto& b) { return a.value > b.value; }), ""s);
+    });
+    expectSameThroughElements("sort by key", [](auto&& target) { return (target.reverse(), target.sort(), ""s); });
+    expectSameThroughElements("shuffle", [](auto&& target) {
+        std::mt19937_64 generator(5);
+        return (target.shuffle(generator), ""s);
+    });
+    expectSameThroughElements("removeAll", [](auto&& target) { return (target.removeAll(true), ""s); });
+    expectSameThroughElements("removeAll where", [&](auto&& target) { return (target.removeAll(byValue), ""s); });
+    expectSameThroughElements("remove", [](auto&& target) { return target.remove(1).key; });
+    expectSameThroughElements("removeSubrange", [](auto&& target) { return (target.removeSubrange({1, 3}), ""s); });
+    expectSameThroughElements("removeFirst", [](auto&& target) { return target.removeFirst().key; });
+    expectSameThroughElements("removeLast", [](auto&& target) { return target.removeLast().key; });
+    expectSameThroughElements("removeFirst 2", [](auto&& target) { return (target.removeFirst(2), ""s); });
+    expectSameThroughElements("removeLast 5", [](auto&& target) { return (target.removeLast(5), ""s); });
+    Dictionary shuffled = five;
+    shuffled.elements().shuffle();
+    for (const auto& [key, value] : five)
+        EXPECT_EQ(*shuffled.find(key), value);
 }
 
 } // namespace

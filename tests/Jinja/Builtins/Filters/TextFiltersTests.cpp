@@ -51,6 +51,10 @@ TEST(TextFilters, ReplaceScansOnceFromTheStart)
          "replace('', '-', -1) }}",
          "-a-b-c-|-a-bc|-|a"},
         {"{{ 5 | replace }}|{{ 'cafe\u0301' | replace('\u00E9', 'e') }}", "5|cafe"},
+        // Unmatched text keeps its own code points; a match is whole characters.
+        {"{{ 'cafe\u0301' | replace('x', 'y') }}|{{ 'cafe\u0301 caf\u00E9' | replace('\u00E9', 'e', 1) }}|{{ 'x\u0301' "
+         "| replace('x', 'y') }}",
+         "cafe\u0301|cafe caf\u00E9|x\u0301"},
         {"{{ 'a' | replace('a', 1) }}", "error: Runtime error: replace() requires 'old' and 'new' string arguments."},
         {"{{ 'a' | replace('a') }}", "error: Runtime error: Missing required argument 'new' for filter."},
     };

@@ -1,0 +1,122 @@
+#include "Platform/Text/CharacterSearch.h"
+
+#include "Platform/Text/Graphemes.h"
+#include "Platform/Text/Normalization.h"
+#include "Platform/Text/UnicodeScalars.h"
+
+#include <algorithm>
+
+#include <unicode/bytestream.h>
+#include <unicode/edits.h>
+#include <unicode/normalizer2.h>
+
+namespace Platform {
+namespace {
+
+bool isComposed(std::string_view text)
+{
+    return isASCII(text) || isNFC(text);
+}
+
+// The written range of a composed match, when both its ends are the ends of
+// characters as written.
+std::optional<TextRange> writtenMatch(std::string_view written, const ComposedText& text, std::size_t begin,
+                                      std::size_t end)
+{
+    const std::optional<std::size_t> writtenBegin = text.writtenOffset(begin);
+    const std::optional<std::size_t> writtenEnd = text.writtenOffset(end);
+    if (!writtenBegin || !writtenEnd || !isGraphemeBoundary(written, *writtenBegin) ||
+        !isGraphemeBoundary(written, *writtenEnd))
+        return std::nullopt;
+    return TextRange{*writtenBegin, *writtenEnd};
+}
+
+} // namespace
+
+// Composing works segment by segment, a segment starting where a code point
+// combines with nothing before it; the composer records each segment that it
+// changed, and the text between them is the same in both forms.
+ComposedText::ComposedText(std::string_view written) : written_(written)
+{
+    if (isComposed(written))
+        return;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    icu::StringByteSink<std::string> sink(&owned_, static_cast<int32_t>(written.size()));
+    if (U_SUCCESS(status))
+        normalizer->normalizeUTF8(0, icu::StringPiece(written.data(), static_cast<int32_t>(written.size())), sink,
+                                  &changes_, status);
+    // Without its composed form the text is searched as it is written.
+    if (U_FAILURE(status)) {
+        owned_.clear();
+        changes_.reset();
+    }
+    position_ = changes_.getFineIterator();
+}
+
+std::optional<std::size_t> ComposedText::writtenOffset(std::size_t composedOffset) const
+{
+    if (owned_.empty() || composedOffset == 0)
+        return composedOffset;
+    if (composedOffset >= owned_.size())
+        return written_.size();
+    UErrorCode status = U_ZERO_ERROR;
+    if (!position_.findDestinationIndex(static_cast<int32_t>(composedOffset), status) || U_FAILURE(status))
+        return std::nullopt;
+    const auto distance = static_cast<std::size_t>(static_cast<int32_t>(composedOffset) - position_.destinationIndex());
+    if (position_.hasChange() && distance != 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(position_.sourceIndex()) + distance;
+}
+
+CharacterSearch::CharacterSearch(std::string_view text, std::string_view pattern)
+    : text_(text), composedText_(text), composedPattern_(nfc(pattern))
+{
+}
+
+std::optional<TextRange> CharacterSearch::next()
+{
+    const std::string_view composed = composedText_.composed();
+    while (!composedPattern_.empty() && from_ <= composed.size()) {
+        const std::size_t begin = composed.find(composedPattern_, from_);
+        if (begin == std::string_view::npos)
+            break;
+        const std::size_t end = begin + composedPattern_.size();
+        if (!bytesAreCharacters_)
+            bytesAreCharacters_ = isASCII(text_) && text_.find("\r\n") == std::string_view::npos;
+        if (*bytesAreCharacters_) {
+            from_ = end;
+            return TextRange{begin, end};
+        }
+        if (const std::optional<TextRange> match = writtenMatch(text_, composedText_, begin, end)) {
+            from_ = end;
+            return match;
+        }
+        from_ = begin + 1;
+    }
+    from_ = composed.size() + 1;
+    return std::nullopt;
+}
+
+bool startsWithCharacters(std::string_view text, std::string_view prefix)
+{
+    if (prefix.empty())
+        return true;
+    const ComposedText composedText(text);
+    const std::string composedPrefix = nfc(prefix);
+    return composedText.composed().starts_with(composedPrefix) &&
+           writtenMatch(text, composedText, 0, composedPrefix.size());
+}
+
+bool endsWithCharacters(std::string_view text, std::string_view suffix)
+{
+    if (suffix.empty())
+        return true;
+    const ComposedText composedText(text);
+    const std::string composedSuffix = nfc(suffix);
+    const std::string_view composed = composedText.composed();
+    return composed.ends_with(composedSuffix) &&
+           writtenMatch(text, composedText, composed.size() - composedSuffix.size(), composed.size());
+}
+
+} // namespace Platform

@@ -1,0 +1,66 @@
+// Searches in a template's text: 256 KB split at each space, split at each
+// line break, one letter replaced everywhere by the filter and by the method
+// with a count (which searches again from the start at each step), and a tag
+// looked for that is not there, in ASCII text (argument 0), composed text of
+// other scripts (1) and text with decomposed accents (2). Times are of one
+// rendering.
+#include "Jinja/Template.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace QelBench {
+namespace {
+
+std::string sampleText(std::int64_t kind)
+{
+    const char* const lines[] = {
+        "the quick brown fox jumps over the lazy dog and keeps on running\n",
+        "\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440 \u4e16\u754c "
+        "\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 "
+        "caf\u00e9 \u00fcber na\u00efve r\u00e9sum\u00e9\n",
+        "cafe\u0301 u\u0308ber nai\u0308ve re\u0301sume\u0301 the quick brown fox\n",
+    };
+    std::string text;
+    while (text.size() < (std::size_t(1) << 18))
+        text += lines[kind];
+    return text;
+}
+
+void render(benchmark::State& state, const char* source)
+{
+    const Jinja::Template compiled(source);
+    const Jinja::Template::Context context{{"text", Jinja::Value(sampleText(state.range(0)))}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compiled.render(context));
+}
+
+void BM_SplitAtSpaces(benchmark::State& state)
+{
+    render(state, "{{ text.split(' ') | length }}");
+}
+void BM_SplitAtLineBreaks(benchmark::State& state)
+{
+    render(state, "{{ text.split('\\n') | length }}");
+}
+void BM_ReplaceEveryLetter(benchmark::State& state)
+{
+    render(state, "{{ (text | replace('e', 'E')) == '' }}");
+}
+void BM_ReplaceEveryLetterCounted(benchmark::State& state)
+{
+    render(state, "{{ text.replace('e', 'E', 1000000) == '' }}");
+}
+void BM_LookForAbsentTag(benchmark::State& state)
+{
+    render(state, "{{ '</think>' in text }}");
+}
+BENCHMARK(BM_SplitAtSpaces)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAtLineBreaks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceEveryLetter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceEveryLetterCounted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookForAbsentTag)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace QelBench

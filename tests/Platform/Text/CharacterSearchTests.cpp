@@ -1,0 +1,77 @@
+#include "Platform/Text/CharacterSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using Platform::TextRange;
+
+namespace {
+
+std::vector<TextRange> allMatches(std::string_view text, std::string_view pattern)
+{
+    std::vector<TextRange> found;
+    Platform::CharacterSearch search(text, pattern);
+    while (const auto match = search.next())
+        found.push_back(*match);
+    return found;
+}
+
+} // namespace
+
+// Composed texts are searched by their bytes, others character by character:
+// the cases cover both, and the ranges are those of the text as written.
+TEST(CharacterSearch, MatchesWholeCharactersCanonically)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        std::vector<TextRange> expected;
+    } cases[] = {
+        {"aaaa", "aa", {{0, 2}, {2, 4}}},
+        {"abc", "", {}},
+        {"", "a", {}},
+        {"caf\u00E9", "e\u0301", {{3, 5}}},
+        {"cafe\u0301 caf\u00E9", "\u00E9", {{3, 6}, {10, 12}}},
+        {"cafe\u0301 caf\u00E9", "e", {}},
+        // A match neither starts nor ends inside a character.
+        {"x\u0301", "x", {}},
+        {"\u0301x\u0301", "\u0301", {{0, 2}}},
+        {"a\r\nb", "\n", {}},
+        {"a\r\nb", "\r\n", {{1, 3}}},
+        {"\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7", "\U0001F1F8\U0001F1EC", {}},
+        {"\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7", "\U0001F1EC\U0001F1E7", {{8, 16}}},
+        {"a\U0001F44D\U0001F3FDb\U0001F44D", "\U0001F44D", {{10, 14}}},
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F468", {}},
+        // Hangul jamo and the syllable they make; the Kelvin sign is a K.
+        {"\u1112\u1161\u11AB!", "\uD55C", {{0, 9}}},
+        {"5\u212A", "K", {{1, 4}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(allMatches(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+}
+
+TEST(CharacterSearch, PrefixesAndSuffixesAreWholeCharacters)
+{
+    const struct {
+        const char* text;
+        const char* part;
+        bool starts;
+        bool ends;
+    } cases[] = {
+        {"abc", "", true, true},
+        {"caf\u00E9", "cafe\u0301", true, true},
+        {"e\u0301x\u0301", "\u00E9", true, false},
+        {"e\u0301x\u0301", "x\u0301", false, true},
+        {"x\u0301", "x", false, false},
+        {"a\r\n", "a\r", false, false},
+        {"a\r\n", "a", true, false},
+        {"\r\n", "\n", false, false},
+        {"\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7", "\U0001F1F8\U0001F1EC\U0001F1E7", false, false},
+        {"ab", "abc", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Platform::startsWithCharacters(c.text, c.part), c.starts) << c.text << " / " << c.part;
+        EXPECT_EQ(Platform::endsWithCharacters(c.text, c.part), c.ends) << c.text << " / " << c.part;
+    }
+}
