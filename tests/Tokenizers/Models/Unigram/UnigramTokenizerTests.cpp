@@ -1,11 +1,15 @@
 #include "Tokenizers/Models/Unigram/UnigramTokenizer.h"
 
 #include "Hub/Config/YYJSONParser.h"
-#include "Platform/Files/ReadFile.h"
 #include "Tokenizers/Models/Unigram/TokenLattice.h"
 #include "Tokenizers/TokenizerError.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
 
 using namespace Tokenizers;
 using Hub::YYJSONParser::parseToConfig;
@@ -94,17 +98,53 @@ TEST(UnigramTokenizer, RefusesVocabulariesItCannotUse)
         << "a text listed twice converts to its first id";
 }
 
-TEST(UnigramTokenizer, CutsAsAPeerImplementationDoes)
+// Against every way of cutting the text, tried one by one: random vocabularies
+// over a few letters, some of them long, and random texts. Every letter is a
+// token, so every text has a cut.
+TEST(UnigramTokenizer, CutsTheWayWhoseScoresAddUpToTheMost)
 {
-    const Hub::Config fixture =
-        parseToConfig(Platform::readFile(std::filesystem::path(QEL_TOKENIZER_INPUTS) / "Unigram/PeerCuts.json"));
-    const UnigramTokenizer model(parseToConfig("{}"), fixture, {});
-    const Hub::Config::Array cases = fixture.member("cases").array().value();
-    ASSERT_FALSE(cases.empty());
-    for (const Hub::Config& example : cases)
-        EXPECT_EQ(model.tokenize(example.member("text").string().value()),
-                  example.member("pieces").get<std::vector<std::string>>().value())
-            << example.member("text").string().value();
+    const std::vector<std::string> letters = {"a", "b", "c", "\u2581"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        std::map<std::string, float> scores;
+        for (const std::string& letter : letters)
+            scores[letter] = -std::uniform_real_distribution<float>(4, 8)(random);
+        while (scores.size() < 16) {
+            std::string token;
+            const int length = std::uniform_int_distribution<int>(2, 4)(random);
+            for (int i = 0; i < length; ++i)
+                token += letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(random)];
+            scores.emplace(token, -std::uniform_real_distribution<float>(1, 12)(random));
+        }
+        std::string vocab = R"([["<unk>", 0])";
+        for (const auto& [token, score] : scores)
+            vocab += R"(, [")" + token + R"(", )" + std::to_string(score) + "]";
+        const UnigramTokenizer model = unigram(R"({"unk_id": 0, "vocab": )" + vocab + "]}");
+
+        std::string text;
+        const int length = std::uniform_int_distribution<int>(1, 9)(random);
+        for (int i = 0; i < length; ++i)
+            text += letters[std::uniform_int_distribution<size_t>(0, letters.size() - 1)(random)];
+
+        // The best total of every suffix, from the end of the text back.
+        std::vector<double> best(text.size() + 1, -std::numeric_limits<double>::infinity());
+        best[text.size()] = 0;
+        for (size_t start = text.size(); start-- > 0;)
+            for (const auto& [token, score] : scores)
+                if (text.compare(start, token.size(), token) == 0 && std::isfinite(best[start + token.size()]))
+                    best[start] = std::max(best[start], score + best[start + token.size()]);
+
+        const Tokens pieces = model.tokenize(text);
+        std::string joined;
+        double total = 0;
+        for (const std::string& piece : pieces) {
+            ASSERT_TRUE(scores.contains(piece)) << text << ": " << piece;
+            joined += piece;
+            total += scores.at(piece);
+        }
+        EXPECT_EQ(joined, text);
+        EXPECT_NEAR(total, best[0], 1e-3) << text;
+    }
 }
 
 TEST(TokenLattice, FindsNoPathWhenAnOffsetStartsNoNode)
