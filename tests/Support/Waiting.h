@@ -9,9 +9,10 @@
 
 namespace TestSupport {
 
-// Generous: the desktop may be slow under sanitizers on a busy machine, and a
+// Generous: the desktop may be slow under sanitizers on a busy machine (an
+// engine load under the race detector has taken over 20 s), and a
 // wait that succeeds returns at once.
-inline constexpr std::chrono::milliseconds defaultWaitLimit{20000};
+inline constexpr std::chrono::milliseconds defaultWaitLimit{60000};
 
 // Checks `condition` until it holds or `limit` has passed; tells whether it
 // held. Meanwhile the Qt events of this thread are processed when a Qt

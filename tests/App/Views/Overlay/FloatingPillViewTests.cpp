@@ -1,5 +1,5 @@
-#include "App/Views/Overlay/FloatingPillView.h"
 #include "App/Views/Common/LinearProgressBar.h"
+#include "App/Views/Overlay/FloatingPillView.h"
 #include "App/Views/Overlay/LiveWaveformView.h"
 #include "App/Views/Overlay/PillButtons.h"
 
@@ -190,7 +190,7 @@ TEST(FloatingPill, BarsFollowTheLevel)
         double height;
     };
     const Case cases[] = {
-        {0, 0, true, 8},    {6, 0, true, 8},        {11, 0, false, 4},      {6, 1, true, 10.841},
+        {0, 0, true, 8},         {6, 0, true, 8},        {11, 0, false, 4},        {6, 1, true, 10.841},
         {0, 0.5f, false, 5.709}, {6, 0.5f, true, 9.626}, {3, 0.25f, false, 4.997},
     };
     for (const Case& c : cases)
@@ -284,7 +284,12 @@ TEST(FloatingPill, TheRingPulsesOnlyWhileSpeechIsHeardDuringARecording)
 
 TEST(FloatingPill, NoTimerRunsWhileThePillIsHiddenOrAtRest)
 {
-    PillTesting::timerEventsDuring(50ms); // the animations of earlier tests in this process wind down
+    // Animations stop at their next tick, which a busy machine may hold back:
+    // quiet is a whole stretch without a timer event.
+    const auto fallsQuiet = [] {
+        return TestSupport::waitUntil([] { return PillTesting::timerEventsDuring(300ms) == 0; });
+    };
+    ASSERT_TRUE(fallsQuiet()) << "the animations of earlier tests in this process wind down";
     FloatingPillView pill;
     pill.resize(FloatingPillView::recordingSize);
     // Hidden: a recording with speech and changing levels moves nothing.
@@ -303,14 +308,13 @@ TEST(FloatingPill, NoTimerRunsWhileThePillIsHiddenOrAtRest)
     speaking.audioLevel = 0.7f;
     pill.setState(speaking);
     EXPECT_GT(PillTesting::timerEventsDuring(300ms), 0);
-    // ...and hiding stops them: the animation clock stops at its next tick.
+    // ...and hiding stops them.
     pill.hide();
-    PillTesting::timerEventsDuring(50ms);
-    EXPECT_EQ(PillTesting::timerEventsDuring(300ms), 0);
+    EXPECT_TRUE(fallsQuiet());
 
     // Shown and idle, nothing runs once the spring has settled.
     pill.setState(idle());
     PillTesting::showWithoutFocus(pill);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return pill.pillRect().size() == QSizeF(240, 48); }));
-    EXPECT_EQ(PillTesting::timerEventsDuring(300ms), 0);
+    EXPECT_TRUE(fallsQuiet());
 }

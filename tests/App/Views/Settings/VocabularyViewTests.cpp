@@ -4,6 +4,7 @@
 #include "App/Views/Settings/VocabularyList.h"
 
 #include "App/Views/Settings/SettingsFixture.h"
+#include "Support/DesktopTest.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -153,6 +154,8 @@ TEST_F(VocabularyViewTest, LongEntriesStayWithinThePageAndKeepEveryButtonInReach
                  "customVocabulary");
     VocabularyView view(defaults);
     view.resize(QEL::SettingsView::fixedSize);
+    // A window of its own on the shared desktop, which would take the focus from another test.
+    const TestSupport::DesktopLock desktop;
     view.show();
     QCoreApplication::processEvents();
 
@@ -177,6 +180,8 @@ TEST_F(VocabularyViewTest, AVeryLongVocabularyOpensWithAFewWidgetsAndCutsHugeWor
     defaults.set(many, "customVocabulary");
     VocabularyView view(defaults);
     view.resize(QEL::SettingsView::fixedSize);
+    // A window of its own on the shared desktop, which would take the focus from another test.
+    const TestSupport::DesktopLock desktop;
     view.show();
     QCoreApplication::processEvents();
 
