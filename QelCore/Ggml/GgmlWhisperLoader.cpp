@@ -356,8 +356,8 @@ void readVocabulary(ByteReader& reader, int32_t pieceCount, size_t kept, TensorS
     if (!storage)
         return;
     const size_t slots = TokenPieces::indexSlots(kept);
-    model.vocabulary =
-        TokenPieces(bytes, ends, {reinterpret_cast<int32_t*>(storage->take(slots * sizeof(int32_t))), slots});
+    auto* index = reinterpret_cast<TokenPieces::IndexSlot*>(storage->take(slots * sizeof(TokenPieces::IndexSlot)));
+    model.vocabulary = TokenPieces(bytes, ends, {index, slots});
 }
 
 WhisperModel readModel(ByteReader& reader, Weights weights)
@@ -391,7 +391,7 @@ WhisperModel readModel(ByteReader& reader, Weights weights)
     std::optional<TensorStorage> storage;
     if (weights == Weights::keep)
         storage.emplace(reader.remaining() + 2 * expected.vectorElements() +
-                        TokenPieces::indexSlots(endOfText) * sizeof(int32_t) + 4 * kTensorAlignment);
+                        TokenPieces::indexSlots(endOfText) * sizeof(TokenPieces::IndexSlot) + 4 * kTensorAlignment);
     if (storage) {
         std::byte* filters = storage->take(filterBytes);
         reader.copyTo(filters, filterBytes, "the mel filters");

@@ -13,18 +13,27 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform::ML {
 
 class TokenPieces {
 public:
+    // Where the index finds a piece: its id, -1 for an empty slot, and bits
+    // of its hash, so that a look-up compares the bytes of almost no piece
+    // but the one it finds.
+    struct IndexSlot {
+        std::int32_t id;
+        std::uint32_t check;
+    };
+
     TokenPieces() = default;
     // Pieces in memory that another owner keeps as long as they are used (a
     // loaded model's storage): piece i is bytes [ends[i - 1], ends[i]) of
     // `bytes`, the first from 0. Fills `index`, indexSlots(ends.size())
     // slots of that memory, with where to find each piece.
-    TokenPieces(const char* bytes, std::span<const std::uint32_t> ends, std::span<std::int32_t> index);
+    TokenPieces(const char* bytes, std::span<const std::uint32_t> ends, std::span<IndexSlot> index);
     // A copy of `pieces` that this and its copies keep.
     TokenPieces(const std::vector<std::string>& pieces);
 
@@ -78,15 +87,15 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    // The slot of `piece`, or the empty slot where it would go.
-    std::size_t slotOf(std::string_view piece) const;
-    void fillIndex(std::span<std::int32_t> index);
+    // The slot of `piece`, or the empty slot where it would go, and its check.
+    std::pair<std::size_t, std::uint32_t> slotOf(std::string_view piece) const;
+    void fillIndex(std::span<IndexSlot> index);
 
     std::shared_ptr<const void> copy_;
     const char* bytes_ = nullptr;
     std::span<const std::uint32_t> ends_;
-    // Ids by the hash of their piece, open addressing, -1 where empty.
-    std::span<const std::int32_t> index_;
+    // Ids by the hash of their piece, open addressing.
+    std::span<const IndexSlot> index_;
     std::size_t longest_ = 0;
 };
 
