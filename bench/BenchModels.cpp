@@ -129,6 +129,22 @@ void sizesAndThreads(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+void sizesThreadsAndBusyLoops(benchmark::internal::Benchmark* b)
+{
+    for (auto size : {ModelSize::Tiny, ModelSize::Base})
+        for (int busy : {0, 2})
+            for (int threads : {1, 2, 4})
+                b->Args({static_cast<int>(size), threads, busy});
+    b->ArgNames({"base", "threads", "busy"});
+    b->UseRealTime();
+    b->Unit(benchmark::kMillisecond);
+}
+
+int busyLoopsArgument(const benchmark::State& state)
+{
+    return static_cast<int>(state.range(2));
+}
+
 void tinyAndBaseAtOneAndAllThreads(benchmark::internal::Benchmark* b)
 {
     for (auto size : {ModelSize::Tiny, ModelSize::Base})

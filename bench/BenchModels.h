@@ -47,6 +47,13 @@ int allThreads();
 // Arguments for each model size at 1, 2, 4 and all threads.
 void sizesAndThreads(benchmark::internal::Benchmark* b);
 
+// Arguments for each model size at 1, 2 and 4 threads, quiet and beside two
+// busy loops (BusyLoops) on the same processors.
+void sizesThreadsAndBusyLoops(benchmark::internal::Benchmark* b);
+
+// The busy loops a benchmark runs beside, from its arguments.
+int busyLoopsArgument(const benchmark::State& state);
+
 // Arguments for each model size at 1 and all threads.
 void tinyAndBaseAtOneAndAllThreads(benchmark::internal::Benchmark* b);
 

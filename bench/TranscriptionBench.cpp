@@ -1,10 +1,10 @@
 // A whole transcription of a 10 s clip through the engine library: mel,
 // encoder, cross-attention and greedy decoding, on one transcriber that has
-// run the clip once. The tokens it chose are counted: a random model may end
-// its text early, and figures compare only at equal counts. And a short
-// utterance on a transcriber that gives back its mel and encoder output
-// between calls, as the engine does.
+// run the clip once, quiet and beside two busy loops on the same processors. The tokens it chose are counted: a random
+// model may end its text early, and figures compare only at equal counts. And a short utterance on a transcriber that
+// gives back its mel and encoder output between calls, as the engine does.
 #include "bench/BenchModels.h"
+#include "bench/BusyLoops.h"
 #include "bench/ProcessTime.h"
 
 #include "Platform/ML/Ops/ComputeThreads.h"
@@ -33,13 +33,14 @@ void BM_TranscribedClip(benchmark::State& state)
     const long clip = 10L * Platform::ML::kSampleRate;
     benchmark::DoNotOptimize(transcriber.transcribe(audio.data(), clip, settings));
     TokenCount count;
+    const BusyLoops busy(busyLoopsArgument(state));
     for (auto _ : state)
         benchmark::DoNotOptimize(transcriber.transcribe(audio.data(), clip, settings, &count));
     state.counters["tokens"] = static_cast<double>(count.tokens) / static_cast<double>(state.iterations());
     Platform::ML::setComputeThreads(0);
 }
 
-BENCHMARK(BM_TranscribedClip)->Apply(sizesAndThreads);
+BENCHMARK(BM_TranscribedClip)->Apply(sizesThreadsAndBusyLoops);
 
 struct Taken {
     double seconds = 0;

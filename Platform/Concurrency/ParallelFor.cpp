@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -122,24 +124,22 @@ struct alignas(512) Loop {
     }
 };
 
-// One helper fewer than cores, shared by every caller: the caller always
-// works too. Each helper has a mailbox: empty while it is idle, a letter
-// once a caller hands it a loop (the loop and which share is the helper's),
-// that letter marked once the helper has started on it. A caller takes back what was not started before it
-// returns and waits for the rest, so no helper can reach a finished loop.
-// Nothing is allocated per loop, and no lock is shared between helpers.
+// At most one helper fewer than cores, shared by every caller: the caller
+// always works too. Helpers start as loops first ask for them, so a process
+// whose loops share out work among n threads runs n - 1 helpers, however
+// many cores the machine has. Each helper has a mailbox: empty while it is
+// idle, a letter once a caller hands it a loop (the loop and which share is
+// the helper's), that letter marked once the helper has started on it. A
+// caller takes back what was not started before it returns and waits for
+// the rest, so no helper can reach a finished loop. Nothing is allocated per
+// loop, and no lock is shared between helpers.
 class Helpers {
 public:
-    Helpers() : mailboxes_(std::make_unique<Mailbox[]>(cores() - 1))
-    {
-        threads_.reserve(cores() - 1);
-        for (unsigned i = 0; i + 1 < cores(); ++i)
-            threads_.emplace_back([this, i] { serve(mailboxes_[i]); });
-    }
+    Helpers() : mailboxes_(std::make_unique<Mailbox[]>(cores() - 1)) { threads_.reserve(cores() - 1); }
 
     ~Helpers()
     {
-        for (unsigned i = 0; i + 1 < cores(); ++i) {
+        for (unsigned i = 0; i < started_.load(); ++i) {
             auto& box = mailboxes_[i];
             // An idle helper takes the stop at once; a busy one after its loop.
             // A weak exchange may fail spuriously on an idle helper, and this
@@ -152,17 +152,17 @@ public:
     }
 
     // Hands the loop to up to `wanted` idle helpers, the n-th to take it with
-    // share n + 1; returns how many took it and records which in `taken`.
+    // share n + 1, starting helpers where too few are idle; returns how many
+    // took it and records which in `taken`.
     unsigned offer(Loop& loop, unsigned wanted, unsigned* taken)
     {
         unsigned count = 0;
-        for (unsigned i = 0; i + 1 < cores() && count < wanted; ++i) {
-            std::uintptr_t idle = kEmpty;
-            if (mailboxes_[i].state.compare_exchange_strong(idle, letter(loop, count + 1))) {
-                mailboxes_[i].wake();
+        const unsigned running = started_.load(std::memory_order_acquire);
+        for (unsigned i = 0; i < running && count < wanted; ++i)
+            if (post(i, loop, count + 1))
                 taken[count++] = i;
-            }
-        }
+        if (count < wanted && running + 1 < cores())
+            count += start(loop, wanted - count, running, count, taken + count);
         return count;
     }
 
@@ -197,6 +197,42 @@ private:
     static std::uintptr_t letter(const Loop& loop, unsigned share)
     {
         return reinterpret_cast<std::uintptr_t>(&loop) | static_cast<std::uintptr_t>(share) << 1;
+    }
+
+    // Leaves the loop in helper i's mailbox if the helper is idle.
+    bool post(unsigned i, Loop& loop, unsigned share)
+    {
+        std::uintptr_t idle = kEmpty;
+        if (!mailboxes_[i].state.compare_exchange_strong(idle, letter(loop, share)))
+            return false;
+        mailboxes_[i].wake();
+        return true;
+    }
+
+    // Hands the loop to up to `wanted` more helpers, shares from `given` + 1
+    // on: those that other callers started since the caller looked at
+    // helpers [0, `seen`), then new ones, each finding its letter waiting when
+    // it starts. A system that refuses another thread leaves the work to the
+    // helpers there are.
+    unsigned start(Loop& loop, unsigned wanted, unsigned seen, unsigned given, unsigned* taken)
+    {
+        std::lock_guard lock(starting_);
+        unsigned count = 0;
+        for (unsigned i = seen; i < started_.load() && count < wanted; ++i)
+            if (post(i, loop, given + count + 1))
+                taken[count++] = i;
+        for (unsigned i = started_.load(); i + 1 < cores() && count < wanted; ++i) {
+            mailboxes_[i].state.store(letter(loop, given + count + 1));
+            try {
+                threads_.emplace_back([this, i] { serve(mailboxes_[i]); });
+            } catch (const std::system_error&) {
+                mailboxes_[i].state.store(kEmpty);
+                break;
+            }
+            started_.store(i + 1, std::memory_order_release);
+            taken[count++] = i;
+        }
+        return count;
     }
 
     // A mailbox counts the threads asleep on it, so a change wakes them with
@@ -248,6 +284,10 @@ private:
     }
 
     std::unique_ptr<Mailbox[]> mailboxes_;
+    // Helpers [0, started_) run; only callers that start helpers change it,
+    // one at a time.
+    std::atomic<unsigned> started_{0};
+    std::mutex starting_;
     std::vector<std::jthread> threads_;
 };
 

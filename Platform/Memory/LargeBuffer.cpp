@@ -10,10 +10,15 @@ namespace Platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// A smaller buffer takes ordinary pages: a huge page would be zeroed and held
+// mostly for nothing.
+constexpr std::size_t kSmallest = kHugePage / 2;
+constexpr std::size_t kPage = 4096;
 
 std::size_t mappedLength(std::size_t bytes)
 {
-    return roundUp(bytes == 0 ? std::size_t{1} : bytes, kHugePage);
+    const std::size_t wanted = bytes == 0 ? std::size_t{1} : bytes;
+    return roundUp(wanted, wanted < kSmallest ? kPage : kHugePage);
 }
 
 } // namespace
@@ -28,6 +33,12 @@ LargeBuffer allocateLargeBuffer(std::size_t bytes)
     // Huge pages need an aligned range: map one page more than needed and
     // give back what lies outside the aligned part.
     const std::size_t length = mappedLength(bytes);
+    if (length < kSmallest) {
+        void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        return LargeBuffer(static_cast<std::byte*>(mapped), LargeBufferRelease{length});
+    }
     void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();

@@ -47,26 +47,17 @@ std::optional<int> languageSetting(std::string_view code, const SpecialTokens& s
     return index;
 }
 
-WhisperVocabulary::WhisperVocabulary(const std::vector<std::string>& pieces) : pieces_(pieces)
-{
-    for (size_t id = 0; id < pieces.size(); ++id) {
-        if (pieces[id].empty())
-            continue;
-        ids_.emplace(pieces[id], static_cast<int>(id)); // keeps the lowest id
-        longestPiece_ = std::max(longestPiece_, pieces[id].size());
-    }
-}
+WhisperVocabulary::WhisperVocabulary(Platform::ML::TokenPieces pieces) : pieces_(std::move(pieces)) {}
 
 std::vector<int> WhisperVocabulary::tokenize(std::string_view text) const
 {
     std::vector<int> tokens;
     size_t at = 0;
     while (at < text.size()) {
-        size_t length = std::min(longestPiece_, text.size() - at);
+        size_t length = std::min(pieces_.longest(), text.size() - at);
         for (; length > 0; --length) {
-            auto it = ids_.find(text.substr(at, length));
-            if (it != ids_.end()) {
-                tokens.push_back(it->second);
+            if (const auto id = find(text.substr(at, length))) {
+                tokens.push_back(*id);
                 break;
             }
         }
@@ -77,10 +68,9 @@ std::vector<int> WhisperVocabulary::tokenize(std::string_view text) const
 
 std::optional<int> WhisperVocabulary::find(std::string_view piece) const
 {
-    auto it = ids_.find(piece);
-    if (it == ids_.end())
-        return std::nullopt;
-    return it->second;
+    if (const auto id = pieces_.find(piece))
+        return static_cast<int>(*id);
+    return std::nullopt;
 }
 
 size_t WhisperVocabulary::pieceSize(int token) const

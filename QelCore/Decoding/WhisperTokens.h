@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Platform/ML/Whisper/TokenPieces.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace QelCore {
@@ -33,10 +34,11 @@ struct SpecialTokens {
 // has no token for.
 std::optional<int> languageSetting(std::string_view code, const SpecialTokens& special);
 
-// The stored byte pieces of the ordinary tokens.
+// The stored byte pieces of the ordinary tokens, looked up by their bytes.
+// Pieces a model holds stay in the model, which must outlive the vocabulary.
 class WhisperVocabulary {
 public:
-    explicit WhisperVocabulary(const std::vector<std::string>& pieces);
+    explicit WhisperVocabulary(Platform::ML::TokenPieces pieces);
 
     // Splits text into tokens by taking the longest matching piece at each
     // point (the lowest id among equal pieces). A byte no piece starts with is skipped.
@@ -55,9 +57,7 @@ public:
     void appendText(int token, std::string& text) const;
 
 private:
-    const std::vector<std::string>& pieces_;
-    std::unordered_map<std::string_view, int> ids_;
-    size_t longestPiece_ = 0;
+    Platform::ML::TokenPieces pieces_;
 };
 
 } // namespace QelCore

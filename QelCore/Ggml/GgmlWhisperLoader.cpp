@@ -1,10 +1,10 @@
 #include "QelCore/Ggml/GgmlWhisperLoader.h"
 
 #include "Platform/Files/ReadFile.h"
-#include "Platform/Math/IntegerRounding.h"
-#include "Platform/Memory/LargeBuffer.h"
 #include "Platform/ML/Tensor/HalfFloat.h"
 #include "Platform/ML/Whisper/WhisperTensors.h"
+#include "Platform/Math/IntegerRounding.h"
+#include "Platform/Memory/LargeBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace QelCore {
@@ -26,10 +27,12 @@ constexpr int32_t kTypeF16 = 1;
 constexpr int kMaxDims = 4;
 constexpr int32_t kMaxTensorNameLength = 256;
 constexpr uint32_t kMaxPieceLength = 4096;
-// Half-precision vectors are widened in slices of this many elements; a file
-// is read ahead by at least one slice's bytes.
-constexpr size_t kSliceElements = size_t{1} << 18;
-constexpr size_t kReadAhead = kSliceElements * sizeof(float);
+// Half-precision vectors are widened in slices of this many elements.
+constexpr size_t kSliceElements = size_t{1} << 14;
+// Headers and the vocabulary are read this many bytes at a time. Weights go
+// straight to their place, so more would only copy the start of each tensor
+// twice and fault in a larger buffer of fresh memory.
+constexpr size_t kReadAhead = size_t{16} << 10;
 // Where each tensor starts in the model's storage: floats and vector loads
 // need no more.
 constexpr size_t kTensorAlignment = 16;
@@ -95,8 +98,7 @@ private:
     void require(size_t count, const char* what) const
     {
         if (count > remaining())
-            throw ModelFileError(std::string("Model file is truncated: ") + what
-                                 + " runs past the end of the file");
+            throw ModelFileError(std::string("Model file is truncated: ") + what + " runs past the end of the file");
     }
 
     void fill(size_t count)
@@ -135,9 +137,8 @@ enum class Weights { keep, skip };
 void requireRange(const char* name, int32_t value, int32_t low, int32_t high)
 {
     if (value < low || value > high)
-        throw ModelFileError("Model file has an invalid " + std::string(name) + ": "
-                             + std::to_string(value) + " (expected " + std::to_string(low)
-                             + " to " + std::to_string(high) + ")");
+        throw ModelFileError("Model file has an invalid " + std::string(name) + ": " + std::to_string(value) +
+                             " (expected " + std::to_string(low) + " to " + std::to_string(high) + ")");
 }
 
 WhisperHyperParameters readHyperParameters(ByteReader& reader)
@@ -156,8 +157,8 @@ WhisperHyperParameters readHyperParameters(ByteReader& reader)
     hp.ftype = reader.int32("the header");
 
     if (hp.nVocab != 51864 && hp.nVocab != 51865 && hp.nVocab != 51866)
-        throw ModelFileError("Model file has an unsupported vocabulary size: "
-                             + std::to_string(hp.nVocab) + " (expected 51864, 51865 or 51866)");
+        throw ModelFileError("Model file has an unsupported vocabulary size: " + std::to_string(hp.nVocab) +
+                             " (expected 51864, 51865 or 51866)");
     // One window is at most 30 s: 1500 encoder positions.
     requireRange("audio context", hp.nAudioCtx, 1, 1500);
     requireRange("audio width", hp.nAudioState, 1, 8192);
@@ -172,8 +173,8 @@ WhisperHyperParameters readHyperParameters(ByteReader& reader)
         throw ModelFileError("Model file has a width that its head count does not divide");
     int32_t weightType = hp.ftype % 1000;
     if (hp.ftype < 0 || (weightType != kTypeF32 && weightType != kTypeF16))
-        throw ModelFileError("Model file has unsupported weight type " + std::to_string(hp.ftype)
-                             + ": only f32 (0) and f16 (1) are supported");
+        throw ModelFileError("Model file has unsupported weight type " + std::to_string(hp.ftype) +
+                             ": only f32 (0) and f16 (1) are supported");
     return hp;
 }
 
@@ -195,7 +196,8 @@ public:
             totalElements_ += count;
             if (tensor.vector)
                 vectorElements_ += count;
-            slots_.emplace(tensor.name, Slot{{tensor.shape.rbegin(), tensor.shape.rend()}, tensor.vector, tensor.matrix});
+            slots_.emplace(tensor.name,
+                           Slot{{tensor.shape.rbegin(), tensor.shape.rend()}, tensor.vector, tensor.matrix});
         }
     }
 
@@ -233,16 +235,16 @@ private:
     size_t vectorElements_ = 0;
 };
 
-// One block of memory for every tensor, handed out in file order. Matrices
-// keep the file's precision; vectors (biases, norms, embeddings of
-// positions) are always floats.
+// One block of memory for the vocabulary and every tensor, handed out in
+// file order. Matrices keep the file's precision; vectors (biases, norms,
+// embeddings of positions) are always floats.
 class TensorStorage {
 public:
     explicit TensorStorage(size_t capacity) : bytes_(Platform::allocateLargeBuffer(capacity)), capacity_(capacity) {}
 
-    std::byte* take(size_t count)
+    std::byte* take(size_t count, size_t alignment = kTensorAlignment)
     {
-        const size_t start = Platform::roundUp(used_, kTensorAlignment);
+        const size_t start = Platform::roundUp(used_, alignment);
         if (start > capacity_ || count > capacity_ - start)
             throw ModelFileError("Model file's tensors do not fit the bytes the file holds");
         used_ = start + count;
@@ -271,11 +273,9 @@ void readTensor(ByteReader& reader, ExpectedTensors& expected, TensorStorage* st
     const int32_t nameLength = reader.int32("a tensor header");
     const int32_t type = reader.int32("a tensor header");
     if (nDims < 1 || nDims > kMaxDims)
-        throw ModelFileError("Model file has a tensor with " + std::to_string(nDims)
-                             + " dimensions (expected 1 to 4)");
+        throw ModelFileError("Model file has a tensor with " + std::to_string(nDims) + " dimensions (expected 1 to 4)");
     if (nameLength < 1 || nameLength > kMaxTensorNameLength)
-        throw ModelFileError("Model file has a tensor name of invalid length "
-                             + std::to_string(nameLength));
+        throw ModelFileError("Model file has a tensor name of invalid length " + std::to_string(nameLength));
     std::vector<int64_t> extents;
     for (int32_t i = 0; i < nDims; ++i) {
         const int32_t extent = reader.int32("a tensor's extents");
@@ -287,16 +287,16 @@ void readTensor(ByteReader& reader, ExpectedTensors& expected, TensorStorage* st
     const std::string name(reinterpret_cast<const char*>(nameBytes.data()), nameBytes.size());
 
     if (type != kTypeF32 && type != kTypeF16)
-        throw ModelFileError("Tensor '" + name + "' has unsupported type " + std::to_string(type)
-                             + ": only f32 (0) and f16 (1) are supported");
+        throw ModelFileError("Tensor '" + name + "' has unsupported type " + std::to_string(type) +
+                             ": only f32 (0) and f16 (1) are supported");
     auto* slot = expected.slot(name);
     if (!slot)
         throw ModelFileError("Model file has an unexpected tensor '" + name + "'");
     if (slot->seen)
         throw ModelFileError("Model file has the tensor '" + name + "' twice");
     if (extents != slot->extents)
-        throw ModelFileError("Tensor '" + name + "' has extents " + describeExtents(extents)
-                             + ", expected " + describeExtents(slot->extents));
+        throw ModelFileError("Tensor '" + name + "' has extents " + describeExtents(extents) + ", expected " +
+                             describeExtents(slot->extents));
     slot->seen = true;
 
     const size_t count = elementCount(extents); // bounded: matches the expected extents
@@ -309,10 +309,9 @@ void readTensor(ByteReader& reader, ExpectedTensors& expected, TensorStorage* st
     if (slot->matrix) {
         std::byte* destination = storage->take(count * elementSize);
         reader.copyTo(destination, count * elementSize, what.c_str());
-        *slot->matrix = type == kTypeF16
-                            ? WeightMatrix::ofHalfFloats(destination, slot->rows(), slot->columns())
-                            : WeightMatrix::ofFloats(reinterpret_cast<const float*>(destination), slot->rows(),
-                                                     slot->columns());
+        *slot->matrix = type == kTypeF16 ? WeightMatrix::ofHalfFloats(destination, slot->rows(), slot->columns())
+                                         : WeightMatrix::ofFloats(reinterpret_cast<const float*>(destination),
+                                                                  slot->rows(), slot->columns());
         return;
     }
     auto* destination = reinterpret_cast<float*>(storage->take(count * sizeof(float)));
@@ -328,6 +327,39 @@ void readTensor(ByteReader& reader, ExpectedTensors& expected, TensorStorage* st
     }
 }
 
+// The first `kept` of the file's pieces, into the model's storage back to
+// back, with where each ends and their index; the rest are skipped.
+void readVocabulary(ByteReader& reader, int32_t pieceCount, size_t kept, TensorStorage* storage, WhisperModel& model)
+{
+    std::span<uint32_t> ends;
+    char* bytes = nullptr;
+    if (storage) {
+        ends = {reinterpret_cast<uint32_t*>(storage->take(kept * sizeof(uint32_t))), kept};
+        bytes = reinterpret_cast<char*>(storage->take(0, 1));
+    }
+    uint32_t end = 0;
+    for (int32_t i = 0; i < pieceCount; ++i) {
+        const uint32_t length = reader.uint32("the vocabulary");
+        if (length > kMaxPieceLength)
+            throw ModelFileError("Model file has a vocabulary entry of absurd length " + std::to_string(length));
+        if (!storage || static_cast<size_t>(i) >= kept) {
+            reader.skip(length, "the vocabulary");
+            continue;
+        }
+        // A piece that runs past the end of the file is refused as that
+        // before it is given a place.
+        std::byte* place = length <= reader.remaining() ? storage->take(length, 1) : nullptr;
+        reader.copyTo(place, length, "the vocabulary");
+        end += length;
+        ends[static_cast<size_t>(i)] = end;
+    }
+    if (!storage)
+        return;
+    const size_t slots = TokenPieces::indexSlots(kept);
+    auto* index = reinterpret_cast<TokenPieces::IndexSlot*>(storage->take(slots * sizeof(TokenPieces::IndexSlot)));
+    model.vocabulary = TokenPieces(bytes, ends, {index, slots});
+}
+
 WhisperModel readModel(ByteReader& reader, Weights weights)
 {
     if (reader.remaining() < 4 || reader.uint32("the magic number") != kMagic)
@@ -340,41 +372,41 @@ WhisperModel readModel(ByteReader& reader, Weights weights)
     const int32_t filterCount = reader.int32("the mel filters");
     const int32_t fftBins = reader.int32("the mel filters");
     if (filterCount != hp.nMels || fftBins != kMelFftBins)
-        throw ModelFileError("Model file has a mel filter bank of " + std::to_string(filterCount)
-                             + " x " + std::to_string(fftBins) + ", expected "
-                             + std::to_string(hp.nMels) + " x " + std::to_string(kMelFftBins));
-    const size_t filterFloats = static_cast<size_t>(filterCount) * kMelFftBins;
-    auto filterBytes = reader.take(filterFloats * sizeof(float), "the mel filters");
-    model.melFilters.resize(filterFloats);
-    std::memcpy(model.melFilters.data(), filterBytes.data(), filterBytes.size());
-
-    // The ordinary tokens are stored. Some converters also store special
-    // tokens' names from end-of-text on; those are never text, so only the
-    // ordinary pieces are kept.
-    const int32_t endOfText = hp.nVocab == 51864 ? 50256 : 50257;
-    const int32_t pieceCount = reader.int32("the vocabulary");
-    requireRange("vocabulary entry count", pieceCount, 0, hp.nVocab);
-    model.vocabulary.reserve(static_cast<size_t>(std::min(pieceCount, endOfText)));
-    for (int32_t i = 0; i < pieceCount; ++i) {
-        const uint32_t length = reader.uint32("the vocabulary");
-        if (length > kMaxPieceLength)
-            throw ModelFileError("Model file has a vocabulary entry of absurd length "
-                                 + std::to_string(length));
-        auto piece = reader.take(length, "the vocabulary");
-        if (i < endOfText)
-            model.vocabulary.emplace_back(reinterpret_cast<const char*>(piece.data()), piece.size());
-    }
-
+        throw ModelFileError("Model file has a mel filter bank of " + std::to_string(filterCount) + " x " +
+                             std::to_string(fftBins) + ", expected " + std::to_string(hp.nMels) + " x " +
+                             std::to_string(kMelFftBins));
     ExpectedTensors expected(model);
     // Every weight takes at least two bytes in the file: refuse a file too
     // short for its own header before allocating for it.
-    if (expected.totalElements() > reader.remaining() / 2)
+    const size_t filterBytes = static_cast<size_t>(filterCount) * kMelFftBins * sizeof(float);
+    if (filterBytes > reader.remaining() || expected.totalElements() > (reader.remaining() - filterBytes) / 2)
         throw ModelFileError("Model file is truncated: its tensors need more bytes than the file has");
-    // The rest of the file holds every tensor, each behind a header longer than
-    // the gap that aligns it; only vectors stored as halves grow, to floats.
+    // Some converters also store special tokens' names from end-of-text on;
+    // those are never text, so only the ordinary pieces are kept.
+    const size_t endOfText = hp.nVocab == 51864 ? 50256 : 50257;
+    // One block holds what the rest of the file does: the filters; the
+    // pieces, each behind a length as long as its end's place in the block,
+    // and their index; and every tensor, each behind a header longer than the
+    // gap that aligns it. Only vectors stored as halves grow, to floats.
     std::optional<TensorStorage> storage;
     if (weights == Weights::keep)
-        storage.emplace(reader.remaining() + 2 * expected.vectorElements());
+        storage.emplace(reader.remaining() + 2 * expected.vectorElements() +
+                        TokenPieces::indexSlots(endOfText) * sizeof(TokenPieces::IndexSlot) + 4 * kTensorAlignment);
+    if (storage) {
+        std::byte* filters = storage->take(filterBytes);
+        reader.copyTo(filters, filterBytes, "the mel filters");
+        model.melFilters = {reinterpret_cast<const float*>(filters), filterBytes / sizeof(float)};
+    } else {
+        reader.skip(filterBytes, "the mel filters");
+    }
+
+    const int32_t pieceCount = reader.int32("the vocabulary");
+    requireRange("vocabulary entry count", pieceCount, 0, hp.nVocab);
+    if (4 * static_cast<size_t>(pieceCount) > reader.remaining())
+        throw ModelFileError("Model file is truncated: the vocabulary runs past the end of the file");
+    readVocabulary(reader, pieceCount, std::min(static_cast<size_t>(pieceCount), endOfText),
+                   storage ? &*storage : nullptr, model);
+
     while (!reader.atEnd())
         readTensor(reader, expected, storage ? &*storage : nullptr);
     expected.requireAllSeen();

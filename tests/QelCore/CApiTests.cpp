@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,7 +56,8 @@ TEST_F(CApi, AdapterCallingSequenceGivesTheSameTextEveryTime)
         // create, prompt, prewarm, transcribe, free: the adapter's order.
         EnginePtr engine(qel_engine_new(path.c_str(), "auto"));
         ASSERT_TRUE(engine) << qel_last_error();
-        EXPECT_EQ(qel_engine_set_initial_prompt(engine.get(), "QEL is a cross-platform voice dictation app. Speak QEL."), 0);
+        EXPECT_EQ(
+            qel_engine_set_initial_prompt(engine.get(), "QEL is a cross-platform voice dictation app. Speak QEL."), 0);
         EXPECT_EQ(qel_engine_prewarm(engine.get()), 0);
         text = transcribe(engine.get(), audio);
     }
@@ -110,6 +112,30 @@ TEST_F(CApi, EightThreadsOnOneEngineGiveTheTextsOfOneThread)
     }
     for (int t = 0; t < 8; ++t)
         EXPECT_EQ(results[t], expected[t % kAudios]) << "thread " << t;
+}
+
+// A BLAS that starts a thread per core when it is loaded, or a pool that runs
+// more threads than one transcription computes on, shows as threads beyond
+// the compute threads. The probe loads the library afresh in a process of
+// its own, as any program may.
+TEST_F(CApi, ATranscriptionRunsOnTheComputeThreadsAlone)
+{
+    const auto model = modelFile(tinyModel(51865));
+    const std::string command =
+        std::string("'") + QEL_ENGINE_THREADS_PROBE + "' '" + QEL_CORE_LIBRARY + "' '" + model + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> probe(popen(command.c_str(), "r"), pclose);
+    ASSERT_TRUE(probe);
+    int own = 0, loaded = 0, created = 0, peak = 0, after = 0, processors = 0;
+    ASSERT_EQ(std::fscanf(probe.get(), "own %d loaded %d created %d peak %d after %d processors %d", &own, &loaded,
+                          &created, &peak, &after, &processors),
+              6);
+    EXPECT_EQ(pclose(probe.release()), 0);
+    EXPECT_EQ(loaded, own) << "loading the library started threads";
+    EXPECT_EQ(created, own) << "loading a model started threads";
+    // One transcription at a time computes on every processor: its caller and
+    // one helper fewer than processors.
+    EXPECT_LE(peak, own + processors - 1);
+    EXPECT_LE(after, own + processors - 1);
 }
 
 TEST_F(CApi, LanguageCodesAreCheckedWhenTheEngineIsCreated)

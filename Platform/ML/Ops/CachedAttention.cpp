@@ -1,6 +1,7 @@
 #include "Platform/ML/Ops/CachedAttention.h"
 
 #include "Platform/Concurrency/ParallelFor.h"
+#include "Platform/ML/Ops/ComputeLibraries.h"
 #include "Platform/ML/Ops/ComputeThreads.h"
 #include "Platform/ML/Ops/Kernels.h"
 #include "Platform/ML/Simd/Elementwise.h"
@@ -9,7 +10,6 @@
 #include "Platform/Math/IntegerRounding.h"
 
 #include <algorithm>
-#include <cblas.h>
 #include <cmath>
 #include <vector>
 
@@ -92,15 +92,15 @@ void scoreKeys(const float* queries, long queryStride, int rows, int headWidth, 
     const auto* keys = static_cast<const float*>(head.keys);
     const long ps = head.positionStride, cs = head.channelStride;
     if (rows == 1 && cs == 1)
-        cblas_sgemv(CblasRowMajor, CblasNoTrans, count, headWidth, scale, keys, ps, queries, 1, 0.0f, scores, 1);
+        blas().sgemv(CblasRowMajor, CblasNoTrans, count, headWidth, scale, keys, ps, queries, 1, 0.0f, scores, 1);
     else if (rows == 1)
-        cblas_sgemv(CblasRowMajor, CblasTrans, headWidth, count, scale, keys, cs, queries, 1, 0.0f, scores, 1);
+        blas().sgemv(CblasRowMajor, CblasTrans, headWidth, count, scale, keys, cs, queries, 1, 0.0f, scores, 1);
     else if (cs == 1)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, count, headWidth, scale, queries, queryStride, keys,
-                    ps, 0.0f, scores, scoreStride);
+        blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, count, headWidth, scale, queries, queryStride, keys,
+                     ps, 0.0f, scores, scoreStride);
     else
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, count, headWidth, scale, queries, queryStride,
-                    keys, cs, 0.0f, scores, scoreStride);
+        blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, count, headWidth, scale, queries, queryStride,
+                     keys, cs, 0.0f, scores, scoreStride);
 }
 
 // out[r][d] = Σ_j weights[r][j] · value(j, d) + beta · out[r][d] for r < rows, d < headWidth.
@@ -111,15 +111,15 @@ void weighValues(const float* weights, long weightStride, int rows, const KeyVal
     const auto* values = static_cast<const float*>(head.values);
     const long ps = head.positionStride, cs = head.channelStride;
     if (rows == 1 && cs == 1)
-        cblas_sgemv(CblasRowMajor, CblasTrans, count, headWidth, 1.0f, values, ps, weights, 1, beta, out, 1);
+        blas().sgemv(CblasRowMajor, CblasTrans, count, headWidth, 1.0f, values, ps, weights, 1, beta, out, 1);
     else if (rows == 1)
-        cblas_sgemv(CblasRowMajor, CblasNoTrans, headWidth, count, 1.0f, values, cs, weights, 1, beta, out, 1);
+        blas().sgemv(CblasRowMajor, CblasNoTrans, headWidth, count, 1.0f, values, cs, weights, 1, beta, out, 1);
     else if (cs == 1)
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, headWidth, count, 1.0f, weights, weightStride,
-                    values, ps, beta, out, outStride);
+        blas().sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, rows, headWidth, count, 1.0f, weights, weightStride,
+                     values, ps, beta, out, outStride);
     else
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, headWidth, count, 1.0f, weights, weightStride,
-                    values, cs, beta, out, outStride);
+        blas().sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, rows, headWidth, count, 1.0f, weights, weightStride,
+                     values, cs, beta, out, outStride);
 }
 
 } // namespace
@@ -128,6 +128,7 @@ CachedAttention::CachedAttention(int width, int heads, int maxKeys)
     : width_(width), heads_(heads), headWidth_(width / heads), maxKeys_(maxKeys),
       scores_(static_cast<size_t>(heads) * maxKeys)
 {
+    blas(); // loaded here, before any work goes to other threads
     // The earlier keys' chunks and one more for the row's own key.
     const auto chunks = static_cast<size_t>(divideRoundingUp(maxKeys, kChunkPositions) + 1);
     partials_.resize(chunks * width);

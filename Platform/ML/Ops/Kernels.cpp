@@ -1,6 +1,7 @@
 #include "Platform/ML/Ops/Kernels.h"
 
 #include "Platform/Concurrency/ParallelFor.h"
+#include "Platform/ML/Ops/ComputeLibraries.h"
 #include "Platform/ML/Ops/ComputeThreads.h"
 #include "Platform/ML/Simd/BlockProduct.h"
 #include "Platform/ML/Simd/Elementwise.h"
@@ -9,7 +10,6 @@
 #include "Platform/Math/IntegerRounding.h"
 
 #include <algorithm>
-#include <cblas.h>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -80,7 +80,7 @@ bool blockProductsOutrunBlas()
     static const bool outrun = [] {
         if (!blockProductsHaveWideVectors())
             return false;
-        const char* core = openblas_get_corename();
+        const char* core = blas().coreName();
         for (const char* wide : {"SkylakeX", "Cooperlake", "SapphireRapids"})
             if (core && strcasecmp(core, wide) == 0)
                 return false;
@@ -127,6 +127,7 @@ void applyLinear(const Linear& layer, const float* in, int rows, float* out)
         applyLinears({&product, 1}, in, 1);
         return;
     }
+    const Blas& library = blas();
     if (blockProductsOutrunBlas() && layer.out() % kBlockProductColumns == 0) {
         applyLinearInBlocks(layer, in, rows, out);
         return;
@@ -160,10 +161,10 @@ void applyLinear(const Linear& layer, const float* in, int rows, float* out)
                     std::copy_n(layer.bias + firstOutput, outputCount, target + r * outputs);
             const auto multiply = [&](long firstInput, long inputCount, const float* weights, long stride) {
                 const bool accumulate = layer.bias || firstInput > 0;
-                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rowCount),
-                            static_cast<int>(outputCount), static_cast<int>(inputCount), 1.0f,
-                            in + firstRow * inputs + firstInput, inputs, weights, static_cast<int>(stride),
-                            accumulate ? 1.0f : 0.0f, target, outputs);
+                library.sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(rowCount),
+                              static_cast<int>(outputCount), static_cast<int>(inputCount), 1.0f,
+                              in + firstRow * inputs + firstInput, inputs, weights, static_cast<int>(stride),
+                              accumulate ? 1.0f : 0.0f, target, outputs);
             };
             if (!layer.weight.isHalf()) {
                 multiply(0, inputs, layer.weight.floatRow(firstOutput), inputs);

@@ -1,14 +1,13 @@
 #include "Platform/ML/Whisper/MelSpectrogram.h"
 
 #include "Platform/Concurrency/ParallelFor.h"
+#include "Platform/ML/Ops/ComputeLibraries.h"
 #include "Platform/ML/Ops/ComputeThreads.h"
 #include "Platform/ML/Whisper/WhisperModel.h"
 #include "Platform/Vector/FiniteSamples.h"
 
 #include <algorithm>
-#include <cblas.h>
 #include <cmath>
-#include <fftw3.h>
 #include <mutex>
 #include <numbers>
 
@@ -25,11 +24,12 @@ struct FftPlan {
 
     FftPlan()
     {
-        float* in = fftwf_alloc_real(kFftSize);
-        fftwf_complex* out = fftwf_alloc_complex(kMelFftBins);
-        plan = fftwf_plan_dft_r2c_1d(kFftSize, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED);
-        fftwf_free(in);
-        fftwf_free(out);
+        const Fft& library = fft();
+        float* in = library.allocateReals(kFftSize);
+        fftwf_complex* out = library.allocateComplexes(kMelFftBins);
+        plan = library.planRealForward(kFftSize, in, out, FFTW_ESTIMATE | FFTW_UNALIGNED);
+        library.release(in);
+        library.release(out);
         for (int i = 0; i < kFftSize; ++i) // periodic Hann window
             window[i] = 0.5f - 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * i / kFftSize);
     }
@@ -44,20 +44,20 @@ const FftPlan& fftPlan()
 } // namespace
 
 MelSpectrogram::MelSpectrogram(const float* filters, int nMels, int windowSamples)
-    : filters_(filters),
-      nMels_(nMels),
-      windowSamples_(windowSamples),
-      frames_(windowSamples / kMelHop),
-      padded_(static_cast<size_t>(windowSamples) + kFftSize),
-      power_(static_cast<size_t>(frames_) * kMelFftBins),
+    : filters_(filters), nMels_(nMels), windowSamples_(windowSamples), frames_(windowSamples / kMelHop),
+      padded_(static_cast<size_t>(windowSamples) + kFftSize), power_(static_cast<size_t>(frames_) * kMelFftBins),
       rowMaxima_(static_cast<size_t>(nMels))
 {
+    // Loaded here, before any work goes to other threads.
     fftPlan();
+    blas();
 }
 
 void MelSpectrogram::compute(const float* samples, long count, float* out)
 {
-    const auto& fft = fftPlan();
+    const auto& plan = fftPlan();
+    const auto execute = fft().executeRealForward;
+    const auto multiply = blas().sgemm;
     constexpr int half = kFftSize / 2;
     const long n = windowSamples_;
     count = std::clamp(count, 0L, n);
@@ -79,16 +79,15 @@ void MelSpectrogram::compute(const float* samples, long count, float* out)
         for (long t = begin; t < end; ++t) {
             const float* start = padded_.data() + t * kMelHop;
             for (int i = 0; i < kFftSize; ++i)
-                frame[i] = start[i] * fft.window[i];
-            fftwf_execute_dft_r2c(fft.plan, frame, spectrum);
+                frame[i] = start[i] * plan.window[i];
+            execute(plan.plan, frame, spectrum);
             float* power = power_.data() + t * kMelFftBins;
             for (int k = 0; k < kMelFftBins; ++k)
                 power[k] = spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1];
         }
         // mel[m][t] = Σ_k filters[m][k] · power[t][k] for this piece's frames.
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, nMels_, static_cast<int>(end - begin),
-                    kMelFftBins, 1.0f, filters_, kMelFftBins, power_.data() + begin * kMelFftBins,
-                    kMelFftBins, 0.0f, out + begin, frames_);
+        multiply(CblasRowMajor, CblasNoTrans, CblasTrans, nMels_, static_cast<int>(end - begin), kMelFftBins, 1.0f,
+                 filters_, kMelFftBins, power_.data() + begin * kMelFftBins, kMelFftBins, 0.0f, out + begin, frames_);
     });
 
     // Row by row: the logarithms and each row's maximum, then the floor below

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Platform/ML/Tensor/WeightMatrix.h"
+#include "Platform/ML/Whisper/TokenPieces.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,8 +96,8 @@ struct DecoderWeights {
 // is movable but not copyable so they stay valid.
 struct WhisperModel {
     WhisperHyperParameters hparams;
-    std::vector<float> melFilters; // [nMels][kMelFftBins]
-    std::vector<std::string> vocabulary; // byte pieces of the ordinary tokens
+    std::span<const float> melFilters; // [nMels][kMelFftBins], in `storage` once loaded
+    TokenPieces vocabulary;            // byte pieces of the ordinary tokens, in `storage` once loaded
     EncoderWeights encoder;
     DecoderWeights decoder;
     std::shared_ptr<const void> storage;

@@ -2,6 +2,7 @@
 #include "Hub/Offline/InterfacePathSource.h"
 #include "Hub/Offline/NetworkMonitor.h"
 #include "Support/TestEnvironment.h"
+#include "Support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ public:
     std::map<std::uint64_t, Handler> handlers;
     std::uint64_t next = 1;
 };
-
-size_t threadCount()
-{
-    return static_cast<size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
-}
 
 } // namespace
 
@@ -92,18 +87,18 @@ TEST(NetworkMonitor, ReleasedClientsLeaveNoThreadBehind)
 {
     TemporaryFolder folder;
     const HubApi first(folder.path()); // starts the process's monitor
-    const size_t running = threadCount();
+    const size_t running = TestSupport::processThreadCount();
     for (int round = 0; round < 3; ++round) {
         HubApi client(folder.path());
         HubApi copy = client;
     }
-    EXPECT_EQ(threadCount(), running);
+    EXPECT_EQ(TestSupport::processThreadCount(), running);
 
     auto source = std::make_shared<InterfacePathSource>();
     NetworkPath reported{.satisfied = !InterfacePathSource::currentPath().satisfied};
     const std::uint64_t subscription = source->subscribe([&](const NetworkPath& path) { reported = path; });
     EXPECT_EQ(reported, InterfacePathSource::currentPath());
-    EXPECT_EQ(threadCount(), running + 1);
+    EXPECT_EQ(TestSupport::processThreadCount(), running + 1);
     source->unsubscribe(subscription);
-    EXPECT_EQ(threadCount(), running);
+    EXPECT_EQ(TestSupport::processThreadCount(), running);
 }

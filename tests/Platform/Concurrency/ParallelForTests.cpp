@@ -1,5 +1,6 @@
 #include "Platform/Concurrency/ParallelFor.h"
 #include "Platform/Concurrency/ProcessorCount.h"
+#include "Support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,29 @@ std::vector<int> visits(const Split& split)
 TEST(ParallelFor, VisitsEveryIndexExactlyOnce)
 {
     const Split splits[] = {
-        {0, 1, 4},     {1, 1, 4},     {7, 1, 1},    {7, 100, 8},
-        {1000, 1, 8},  {1001, 3, 3},  {97, 10, 64}, {100000, 64, 8},
+        {0, 1, 4}, {1, 1, 4}, {7, 1, 1}, {7, 100, 8}, {1000, 1, 8}, {1001, 3, 3}, {97, 10, 64}, {100000, 64, 8},
     };
     for (const auto& split : splits) {
         const auto counts = visits(split);
         for (size_t i = 0; i < counts.size(); ++i)
-            ASSERT_EQ(counts[i], 1) << "index " << i << " of " << split.count << ", grain " << split.grain
-                                    << ", " << split.threads << " threads";
+            ASSERT_EQ(counts[i], 1) << "index " << i << " of " << split.count << ", grain " << split.grain << ", "
+                                    << split.threads << " threads";
     }
+}
+
+// Helpers start as loops ask for them: loops that share out work among n
+// threads leave no idle thread for every other core.
+TEST(ParallelFor, LoopsOnNThreadsStartNoMoreThanNMinusOneHelpers)
+{
+    // A sanitizer may start a thread of its own beside a program's first.
+    std::thread([] {}).join();
+    const size_t before = TestSupport::processThreadCount();
+    for (int threads : {2, 3})
+        for (int round = 0; round < 20; ++round) {
+            visits({1000, 1, threads});
+            ASSERT_LE(TestSupport::processThreadCount(), before + static_cast<size_t>(threads) - 1)
+                << threads << " threads";
+        }
 }
 
 TEST(ParallelFor, CallersSharingThePoolEachGetAllTheirWork)
