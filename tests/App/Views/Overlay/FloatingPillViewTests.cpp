@@ -303,11 +303,12 @@ TEST(FloatingPill, NoTimerRunsWhileThePillIsHiddenOrAtRest)
     EXPECT_EQ(PillTesting::timerEventsDuring(300ms), 0);
     EXPECT_EQ(part<LiveWaveformView>(pill, "meter")->barRect(6).height(), LiveWaveformView::barHeight(6, 0.4f, true));
 
-    // Shown, the pulse and a new level animate...
+    // Shown, the pulse and a new level animate (the window's first paint may
+    // hold the event loop past a short stretch, so their ticks are waited for)...
     PillTesting::showWithoutFocus(pill);
     speaking.audioLevel = 0.7f;
     pill.setState(speaking);
-    EXPECT_GT(PillTesting::timerEventsDuring(300ms), 0);
+    EXPECT_TRUE(TestSupport::waitUntil([] { return PillTesting::timerEventsDuring(100ms) > 0; }));
     // ...and hiding stops them.
     pill.hide();
     EXPECT_TRUE(fallsQuiet());
