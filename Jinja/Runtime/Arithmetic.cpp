@@ -1,7 +1,9 @@
 #include "Jinja/JinjaError.h"
+#include "Jinja/Runtime/ErrorText.h"
 #include "Jinja/Runtime/Limits.h"
 #include "Jinja/Runtime/Operations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,7 +15,7 @@ namespace {
 [[noreturn]] void fail(const std::string& phrase, const Value& left, const Value& right)
 {
     throw JinjaError(JinjaError::Kind::runtime,
-                     phrase + " (" + left.description() + " and " + right.description() + ")");
+                     phrase + " (" + quotedInError(left) + " and " + quotedInError(right) + ")");
 }
 
 [[noreturn]] void overflow(const Value& left, const Value& right)

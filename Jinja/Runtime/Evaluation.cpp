@@ -1,5 +1,6 @@
 #include "Jinja/Builtins/PropertyMembers.h"
 #include "Jinja/JinjaError.h"
+#include "Jinja/Runtime/ErrorText.h"
 #include "Jinja/Runtime/Interpreter.h"
 #include "Jinja/Runtime/Nesting.h"
 #include "Jinja/Runtime/Operations.h"
@@ -31,7 +32,7 @@ namespace {
     case UnaryOp::minus:
         if (operand.isInt()) {
             if (operand.asInt() == std::numeric_limits<std::int64_t>::min())
-                fail("Integer overflow (" + operand.description() + ")");
+                fail("Integer overflow (" + quotedInError(operand) + ")");
             return Value(-operand.asInt());
         }
         if (operand.isDouble())

@@ -25,6 +25,24 @@ TEST(Rendering, OutputStopsAtTheStringBound)
               "error: Runtime error: Result too large");
 }
 
+TEST(Rendering, ErrorsQuoteAtMostAFewHundredBytesOfAValue)
+{
+    std::string numbers = "[0";
+    for (int number = 1; numbers.size() < 300; ++number)
+        numbers += ", " + std::to_string(number);
+    std::string e149;
+    for (int index = 0; index < 149; ++index)
+        e149 += "\u00e9";
+    const std::pair<std::string, std::string> cases[] = {
+        {"{{ 'x' * 100000000 - 1 }}", "Cannot subtract non-numeric values (" + std::string(300, 'x') + "\u2026 and 1)"},
+        {"{{ range(1000000) - 1 }}", "Cannot subtract non-numeric values (" + numbers.substr(0, 300) + "\u2026 and 1)"},
+        // Cut where a character starts, never inside one.
+        {"{{ 'x' ~ '\u00e9' * 1000 < 1 }}", "Cannot compare values of different types (x" + e149 + "\u2026 and 1)"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(rendered(text), "error: Runtime error: " + message) << text;
+}
+
 // A caller kept in a namespace holds the scope that holds the namespace; the
 // rendering empties its scopes at the end, so nothing it made outlives it.
 TEST(Rendering, ScopesHeldInCyclesAreReleasedWhenTheRenderingEnds)
