@@ -109,13 +109,21 @@ std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& from
 {
     const std::unique_ptr<AudioFile> file = openAudioFile(fromPath);
     requireLoadableLength(*file);
-    const double duration = static_cast<double>(file->length()) / file->sampleRate();
+    const double sampleRate = file->sampleRate();
+    const double duration = static_cast<double>(file->length()) / sampleRate;
+    // The same refusals as loadAudio's, before any window is loaded.
+    const std::int64_t startFrame = frameAt(startTime.value_or(0), sampleRate, "Start");
+    const std::int64_t endFrame =
+        endTime ? std::min(file->length(), frameAt(*endTime, sampleRate, "End")) : file->length();
+    if (startFrame > endFrame)
+        throw WhisperError::loadAudioFailed("Start frame " + std::to_string(startFrame) + " lies after end frame " +
+                                            std::to_string(endFrame));
     double start = startTime.value_or(0);
     const double end = std::min(endTime.value_or(duration), duration);
     std::vector<float> samples;
     // Room for the whole result at once: growing it would hold two copies.
     if (start < end)
-        samples.reserve(static_cast<std::size_t>(std::ceil((end - std::max(start, 0.0)) * targetSampleRate)) + 1);
+        samples.reserve(static_cast<std::size_t>(std::ceil((end - start) * targetSampleRate)) + 1);
     while (start < end) {
         const double windowEnd = std::min(end, start + longFileWindow);
         // The window's buffer goes at once, so its samples are taken whole

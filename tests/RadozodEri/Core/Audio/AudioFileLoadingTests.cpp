@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 using namespace RadozodEri;
@@ -193,6 +194,18 @@ TEST_F(AudioFileLoading, LoadersRefuseInputsOutsideTheirLimits)
         {"negative start", [&] { AudioProcessor::loadAudio(path, mode, -1.0); },
          "Start time -1.0 is outside the audio"},
         {"no read size", [&] { AudioProcessor::loadAudio(path, mode, {}, {}, 0); }, "Cannot read 0 frames at a time"},
+        // The whole-file array refuses the same times.
+        {"start at minus infinity",
+         [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, -std::numeric_limits<double>::infinity(), -1.0); },
+         "Start time -inf is outside the audio"},
+        {"negative end", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, 0.0, -1.0); },
+         "End time -1.0 is outside the audio"},
+        {"no number", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, std::nan("")); },
+         "Start time nan is outside the audio"},
+        {"array start after end", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, 0.75, 0.5); },
+         "Start frame 12000 lies after end frame 8000"},
+        {"array start after the file", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, 2.0); },
+         "Start frame 32000 lies after end frame 16000"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(loadError(c.load).what(), c.message) << c.name;
