@@ -41,8 +41,9 @@ void AudioFile::read(PCMBuffer& buffer, std::uint32_t frameCount)
         throw AudioFileError("The buffer's format is not the sound file's");
     const unsigned channels = processingFormat_.channelCount;
     const std::uint32_t wanted = std::min(frameCount, buffer.frameCapacity());
-    // Read in blocks, so the interleaved copy stays small beside the buffer.
-    constexpr std::uint32_t blockFrames = 16384;
+    // Read in blocks, so the interleaved copy stays small beside the buffer,
+    // also for a file of hundreds of channels.
+    const std::uint32_t blockFrames = std::clamp(16384u * 8 / channels, 1u, 16384u);
     interleaved_.resize(static_cast<std::size_t>(std::min(wanted, blockFrames)) * channels);
     std::uint32_t read = 0;
     while (read < wanted) {

@@ -2,10 +2,12 @@
 
 #include "RadozodEri/Core/Audio/AudioProcessor.h"
 
+#include "RadozodEri/Core/Audio/PCMBufferAppending.h"
 #include "RadozodEri/Core/Constants.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "RuntimeCore/Logging/Logging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <future>
@@ -47,6 +49,30 @@ std::int64_t frameAt(double time, double sampleRate, const char* which)
     return static_cast<std::int64_t>(frame);
 }
 
+// `frameCount` frames from the file's position, read `readSize` at a time
+// into a buffer that grows with what the file holds: its header may state
+// more than it has.
+PCMBuffer readGrowing(AudioFile& file, std::int64_t frameCount, std::int64_t readSize)
+{
+    std::optional<PCMBuffer> buffer = PCMBuffer::make(file.processingFormat(), 0);
+    std::optional<PCMBuffer> block = PCMBuffer::make(
+        file.processingFormat(), static_cast<std::uint32_t>(std::min(readSize, std::max<std::int64_t>(frameCount, 1))));
+    if (!buffer || !block)
+        throw WhisperError::loadAudioFailed("Unable to create audio buffer");
+    while (buffer->frameLength() < frameCount) {
+        try {
+            file.read(*block, static_cast<std::uint32_t>(std::min(readSize, frameCount - buffer->frameLength())));
+        } catch (const AudioFileError& error) {
+            throw WhisperError::loadAudioFailed(std::string("Failed to read audio file: ") + error.what());
+        }
+        if (block->frameLength() == 0)
+            break;
+        if (!appendGrowing(*buffer, *block, static_cast<std::uint32_t>(frameCount)))
+            throw WhisperError::loadAudioFailed("Unable to create audio buffer");
+    }
+    return std::move(*buffer);
+}
+
 void logBufferDetails(const char* label, double sampleRate, unsigned channelCount, std::int64_t frameLength)
 {
     Logging::debug(std::string(label) + " details - Sample Rate: " + textualForm(sampleRate) + " Hz, Channel Count: " +
@@ -81,18 +107,15 @@ PCMBuffer AudioProcessor::loadAudio(AudioFile& fromFile, const ChannelMode& chan
         throw WhisperError::loadAudioFailed("Start frame " + std::to_string(startFrame) + " lies after end frame " +
                                             std::to_string(endFrame));
     const std::int64_t frameCount = endFrame - startFrame;
+    if (static_cast<double>(frameCount) / sampleRate * targetSampleRate >= static_cast<double>(frameCountLimit))
+        throw WhisperError::loadAudioFailed("Audio of " + std::to_string(frameCount) + " frames at " +
+                                            textualForm(sampleRate) +
+                                            " Hz converts to more frames than a buffer holds");
     fromFile.setFramePosition(startFrame);
 
     std::optional<PCMBuffer> buffer;
     if (sampleRate == targetSampleRate && channelCount == 1) {
-        buffer = PCMBuffer::make(fromFile.processingFormat(), static_cast<std::uint32_t>(frameCount));
-        if (!buffer)
-            throw WhisperError::loadAudioFailed("Unable to create audio buffer");
-        try {
-            fromFile.read(*buffer, static_cast<std::uint32_t>(frameCount));
-        } catch (const AudioFileError& error) {
-            throw WhisperError::loadAudioFailed(std::string("Failed to read audio file: ") + error.what());
-        }
+        buffer = readGrowing(fromFile, frameCount, readSize);
     } else {
         buffer = resampleAudio(fromFile, targetSampleRate, 1, channelMode, frameCount, readSize);
         if (!buffer)
@@ -120,16 +143,23 @@ std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& from
                                             std::to_string(endFrame));
     double start = startTime.value_or(0);
     const double end = std::min(endTime.value_or(duration), duration);
+    // The room grows with what the file gives, up to what its header states,
+    // never ahead of it on the header's word alone: a file of a few hundred
+    // bytes may state hours.
+    const auto stated = static_cast<std::size_t>(std::ceil(std::max(0.0, end - start) * targetSampleRate)) + 1;
     std::vector<float> samples;
-    // Room for the whole result at once: growing it would hold two copies.
-    if (start < end)
-        samples.reserve(static_cast<std::size_t>(std::ceil((end - start) * targetSampleRate)) + 1);
     while (start < end) {
         const double windowEnd = std::min(end, start + longFileWindow);
         // The window's buffer goes at once, so its samples are taken whole
         // rather than copied out and cleared piece by piece.
         const PCMBuffer window = loadAudio(*file, channelMode, start, windowEnd);
+        const std::size_t needed = samples.size() + window.frameLength();
+        if (needed > samples.capacity())
+            samples.reserve(std::max(needed, std::min(stated, 2 * samples.capacity())));
         samples.insert(samples.end(), window.frames(0).begin(), window.frames(0).end());
+        // A file that ends before its stated length has nothing more to give.
+        if (file->framePosition() < frameAt(windowEnd, sampleRate, "End"))
+            break;
         start = windowEnd;
     }
     return samples;

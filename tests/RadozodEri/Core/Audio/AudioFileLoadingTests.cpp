@@ -3,10 +3,12 @@
 #include "RadozodEri/Core/Audio/PCMBufferAppending.h"
 #include "RadozodEri/Core/Audio/WaveFile.h"
 #include "RadozodEri/Utilities/WhisperError.h"
+#include "Support/ChildMemory.h"
 #include "Support/LogCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +70,35 @@ protected:
     {
         const std::string path = folder / name;
         TestSupport::writeWaveFile(path, rate, channels, interleaved, sixteenBit);
+        return path;
+    }
+
+    // A FLAC file of 160 frames whose header states 7.2 hours.
+    std::string overstatedFLAC(const std::string& name, int rate, int channels)
+    {
+        const std::string path = folder / name;
+        SF_INFO info{.samplerate = rate, .channels = channels, .format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16};
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!file)
+            throw std::runtime_error(std::string("cannot write FLAC: ") + sf_strerror(nullptr));
+        const std::vector<float> samples(160 * static_cast<std::size_t>(channels), 0.1f);
+        sf_writef_float(file, samples.data(), 160);
+        sf_close(file);
+        // The total frame count is the low 36 bits of the eight big-endian
+        // bytes at offset 18, inside the stream's first header.
+        std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char field[8];
+        bytes.seekg(18);
+        bytes.read(reinterpret_cast<char*>(field), 8);
+        std::uint64_t value = 0;
+        for (unsigned char byte : field)
+            value = value << 8 | byte;
+        const std::uint64_t stated = static_cast<std::uint64_t>(7.2 * 3600 * rate);
+        value = (value & ~((std::uint64_t{1} << 36) - 1)) | stated;
+        for (int index = 7; index >= 0; --index, value >>= 8)
+            field[index] = static_cast<unsigned char>(value & 0xFF);
+        bytes.seekp(18);
+        bytes.write(reinterpret_cast<const char*>(field), 8);
         return path;
     }
 
@@ -212,6 +243,40 @@ TEST_F(AudioFileLoading, LoadersRefuseInputsOutsideTheirLimits)
     const std::string garbage = folder / "garbage.wav";
     std::ofstream(garbage) << "not a sound";
     EXPECT_THROW(AudioProcessor::loadAudioAsFloatArray(garbage, mode), Platform::Audio::AudioFileError);
+}
+
+TEST_F(AudioFileLoading, AFileCostsTheMemoryOfWhatItHoldsNotOfWhatItStates)
+{
+    // 41 KB: twenty frames of 1,024 channels.
+    const std::string channels = write("channels.wav", 44100, 1024, std::vector<float>(20 * 1024, 0.1f), true);
+    // Under a hundred bytes each, stating 7.2 hours: 160 frames and a patched
+    // total.
+    const std::string mono = overstatedFLAC("mono.flac", 16000, 1);
+    const std::string stereo = overstatedFLAC("stereo.flac", 44100, 2);
+    const std::pair<const char*, std::function<std::size_t()>> loads[] = {
+        {"channels",
+         [&] { return AudioProcessor::loadAudioAsFloatArray(channels, ChannelMode::sumChannels()).size(); }},
+        {"mono",
+         [&] { return std::size_t{AudioProcessor::loadAudio(mono, ChannelMode::sumChannels()).frameLength()}; }},
+        {"stereo",
+         [&] { return std::size_t{AudioProcessor::loadAudio(stereo, ChannelMode::sumChannels()).frameLength()}; }},
+    };
+    for (const auto& [name, load] : loads) {
+        const TestSupport::ChildMemory child = TestSupport::runInChildWatchingMemory(200 << 20, [&] {
+            try {
+                return load() < 200 ? 0 : 1;
+            } catch (const WhisperError&) {
+                return 0; // refusing the file is as good as loading it
+            }
+        });
+        EXPECT_FALSE(child.stoppedAtLimit) << name;
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << name;
+        EXPECT_LT(child.peakGrowthBytes, std::size_t{200} << 20) << name;
+    }
+    // The array grows with the samples, not with the stated length.
+    const std::vector<float> samples = AudioProcessor::loadAudioAsFloatArray(mono, ChannelMode::sumChannels());
+    EXPECT_EQ(samples.size(), 160u);
+    EXPECT_LT(samples.capacity(), std::size_t{1} << 20);
 }
 
 TEST(AudioConversion, ConvertedLengthsFollowTheCapacityRule)
