@@ -39,6 +39,20 @@ void requireLoadableLength(const AudioFile& file)
         throw WhisperError::loadAudioFailed("Audio file is too long: " + std::to_string(file.length()) + " frames");
 }
 
+// A conversion to the target rate stays below the frame count limit, the most
+// a buffer holds: a file at a very low rate converts to thousands of times
+// as many samples as it holds.
+void requireConvertibleLength(std::int64_t frameCount, double sampleRate)
+{
+    const double converted =
+        std::trunc(static_cast<double>(frameCount) / sampleRate * AudioProcessor::targetSampleRate);
+    if (converted >= static_cast<double>(AudioProcessor::frameCountLimit))
+        throw WhisperError::loadAudioFailed("Audio of " + std::to_string(frameCount) + " frames at " +
+                                            textualForm(sampleRate) + " Hz would convert to " +
+                                            std::to_string(static_cast<std::int64_t>(converted)) +
+                                            " samples, more than a load can hold");
+}
+
 // The frame at `time` seconds, truncated.
 std::int64_t frameAt(double time, double sampleRate, const char* which)
 {
@@ -107,10 +121,7 @@ PCMBuffer AudioProcessor::loadAudio(AudioFile& fromFile, const ChannelMode& chan
         throw WhisperError::loadAudioFailed("Start frame " + std::to_string(startFrame) + " lies after end frame " +
                                             std::to_string(endFrame));
     const std::int64_t frameCount = endFrame - startFrame;
-    if (static_cast<double>(frameCount) / sampleRate * targetSampleRate >= static_cast<double>(frameCountLimit))
-        throw WhisperError::loadAudioFailed("Audio of " + std::to_string(frameCount) + " frames at " +
-                                            textualForm(sampleRate) +
-                                            " Hz converts to more frames than a buffer holds");
+    requireConvertibleLength(frameCount, sampleRate);
     fromFile.setFramePosition(startFrame);
 
     std::optional<PCMBuffer> buffer;
@@ -141,6 +152,7 @@ std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& from
     if (startFrame > endFrame)
         throw WhisperError::loadAudioFailed("Start frame " + std::to_string(startFrame) + " lies after end frame " +
                                             std::to_string(endFrame));
+    requireConvertibleLength(endFrame - startFrame, sampleRate);
     double start = startTime.value_or(0);
     const double end = std::min(endTime.value_or(duration), duration);
     // The room grows with what the file gives, up to what its header states,

@@ -211,6 +211,10 @@ TEST_F(AudioFileLoading, SeveralPathsGiveOneOutcomeEachInTheirOrder)
 TEST_F(AudioFileLoading, LoadersRefuseInputsOutsideTheirLimits)
 {
     const std::string path = write("short.wav", 16000, 1, std::vector<float>(16000, 0.1f));
+    // 537 KB at 1 Hz: 74 hours, four billion samples at 16 kHz.
+    const std::string slow = write("slow.wav", 1, 1, std::vector<float>(268436, 0.1f), true);
+    const std::string tooMany = "Audio of 268436 frames at 1.0 Hz would convert to 4294976000 samples, more than a "
+                                "load can hold";
     const ChannelMode mode = ChannelMode::sumChannels();
     struct Case {
         const char* name;
@@ -237,6 +241,8 @@ TEST_F(AudioFileLoading, LoadersRefuseInputsOutsideTheirLimits)
          "Start frame 12000 lies after end frame 8000"},
         {"array start after the file", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, 2.0); },
          "Start frame 32000 lies after end frame 16000"},
+        {"too many samples", [&] { AudioProcessor::loadAudio(slow, mode); }, tooMany.c_str()},
+        {"too many samples in an array", [&] { AudioProcessor::loadAudioAsFloatArray(slow, mode); }, tooMany.c_str()},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(loadError(c.load).what(), c.message) << c.name;
