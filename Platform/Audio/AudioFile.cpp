@@ -20,6 +20,10 @@ AudioFile::AudioFile(const std::filesystem::path& path)
     sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     processingFormat_ = {static_cast<double>(info.samplerate), static_cast<unsigned>(info.channels)};
     length_ = info.frames;
+    std::error_code unknown;
+    byteCount_ = std::filesystem::file_size(path, unknown);
+    if (unknown)
+        byteCount_ = 0;
 }
 
 AudioFile::~AudioFile()

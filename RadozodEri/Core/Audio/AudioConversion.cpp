@@ -5,6 +5,7 @@
 #include "Platform/Text/Format.h"
 #include "Platform/Vector/MagnitudeRange.h"
 #include "RadozodEri/Core/Audio/PCMBufferAppending.h"
+#include "RadozodEri/Core/Audio/PlausibleLength.h"
 #include "RadozodEri/Core/Constants.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "RuntimeCore/Logging/Logging.h"
@@ -57,11 +58,12 @@ std::optional<PCMBuffer> AudioProcessor::resampleAudio(AudioFile& fromFile, doub
     Logging::debug("Resampling " + Platform::formatted("%.2f", static_cast<double>(total) / inputRate) +
                    " seconds of audio");
     const double capacity = std::trunc(static_cast<double>(total) / inputRate * toSampleRate);
-    // The output grows as converted chunks arrive, up to that capacity: a
-    // header may state hours that the file does not hold.
+    // Room for the stated length as far as the file's size makes it
+    // plausible; past that the output grows as converted chunks arrive.
     std::optional<PCMBuffer> output;
     if (capacity < static_cast<double>(frameCountLimit))
-        output = PCMBuffer::make(outputFormat, 0);
+        output = PCMBuffer::make(
+            outputFormat, static_cast<std::uint32_t>(plausibleFrames(fromFile, static_cast<std::int64_t>(capacity))));
     if (!output) {
         Logging::error("Failed to create output buffer");
         return std::nullopt;

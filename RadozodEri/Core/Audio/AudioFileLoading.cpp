@@ -3,6 +3,7 @@
 #include "RadozodEri/Core/Audio/AudioProcessor.h"
 
 #include "RadozodEri/Core/Audio/PCMBufferAppending.h"
+#include "RadozodEri/Core/Audio/PlausibleLength.h"
 #include "RadozodEri/Core/Constants.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "RuntimeCore/Logging/Logging.h"
@@ -64,11 +65,12 @@ std::int64_t frameAt(double time, double sampleRate, const char* which)
 }
 
 // `frameCount` frames from the file's position, read `readSize` at a time
-// into a buffer that grows with what the file holds: its header may state
-// more than it has.
+// into a buffer that grows past the plausible length with what the file
+// holds: its header may state more than it has.
 PCMBuffer readGrowing(AudioFile& file, std::int64_t frameCount, std::int64_t readSize)
 {
-    std::optional<PCMBuffer> buffer = PCMBuffer::make(file.processingFormat(), 0);
+    std::optional<PCMBuffer> buffer =
+        PCMBuffer::make(file.processingFormat(), static_cast<std::uint32_t>(plausibleFrames(file, frameCount)));
     std::optional<PCMBuffer> block = PCMBuffer::make(
         file.processingFormat(), static_cast<std::uint32_t>(std::min(readSize, std::max<std::int64_t>(frameCount, 1))));
     if (!buffer || !block)
@@ -155,11 +157,11 @@ std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& from
     requireConvertibleLength(endFrame - startFrame, sampleRate);
     double start = startTime.value_or(0);
     const double end = std::min(endTime.value_or(duration), duration);
-    // The room grows with what the file gives, up to what its header states,
-    // never ahead of it on the header's word alone: a file of a few hundred
-    // bytes may state hours.
+    // Room for the stated length as far as the file's size makes it
+    // plausible; past that it grows with what the file gives.
     const auto stated = static_cast<std::size_t>(std::ceil(std::max(0.0, end - start) * targetSampleRate)) + 1;
     std::vector<float> samples;
+    samples.reserve(static_cast<std::size_t>(plausibleFrames(*file, static_cast<std::int64_t>(stated))));
     while (start < end) {
         const double windowEnd = std::min(end, start + longFileWindow);
         // The window's buffer goes at once, so its samples are taken whole
