@@ -121,6 +121,32 @@ Jinja::Template::Context templateVariables(const std::vector<Message>& messages,
     return variables;
 }
 
+// How long a rendering may be before it is refused unencoded. Encoding costs
+// tens of bytes of memory for each byte of text, so a template that renders a
+// hundred megabytes costs gigabytes, whatever truncation follows. A prompt is
+// at most model_max_length tokens and a token a few bytes of text, so 64
+// bytes a token leave room for any real conversation; a small maximum still
+// allows 1 MiB, and a maximum past any model's (a placeholder for "very
+// large") no more than 16 MiB. Where the configuration names none, 4 MiB.
+constexpr std::int64_t renderedBytesPerToken = 64;
+constexpr std::int64_t smallestRenderingBound = 1 << 20;
+constexpr std::int64_t largestRenderingBound = 16 << 20;
+constexpr std::int64_t renderingBoundWithoutMaximum = 4 << 20;
+
+void checkRenderedLength(const std::string& text, const Hub::Config& tokenizerConfig)
+{
+    std::int64_t bound = renderingBoundWithoutMaximum;
+    if (const std::optional<std::int64_t> modelMaxLength = tokenizerConfig.member("modelMaxLength").integer();
+        modelMaxLength && *modelMaxLength > 0)
+        bound = std::clamp(*modelMaxLength, smallestRenderingBound / renderedBytesPerToken,
+                           largestRenderingBound / renderedBytesPerToken) *
+                renderedBytesPerToken;
+    if (static_cast<std::int64_t>(text.size()) > bound)
+        throw TokenizerError::chatTemplate("The rendered template is " + std::to_string(text.size()) +
+                                           " bytes long, more than the " + std::to_string(bound) +
+                                           " a prompt of this tokenizer may take");
+}
+
 std::int64_t checkedLength(std::int64_t length)
 {
     if (length < 0)
@@ -205,6 +231,7 @@ std::vector<int> PreTrainedTokenizer::applyChatTemplate(const std::vector<Messag
         compiledTemplate(templateSource(tokenizerConfig_, chatTemplate, tools));
     const std::string text =
         compiled->render(templateVariables(messages, addGenerationPrompt, tools, additionalContext, tokenizerConfig_));
+    checkRenderedLength(text, tokenizerConfig_);
     std::vector<int> ids = encode(text, false);
     return truncation ? truncated(std::move(ids), maxLength, tokenizerConfig_) : ids;
 }

@@ -1,7 +1,9 @@
 #include "Jinja/JinjaError.h"
+#include "Jinja/Runtime/ErrorText.h"
 #include "Jinja/Runtime/Limits.h"
 #include "Jinja/Runtime/Operations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,7 +15,7 @@ namespace {
 [[noreturn]] void fail(const std::string& phrase, const Value& left, const Value& right)
 {
     throw JinjaError(JinjaError::Kind::runtime,
-                     phrase + " (" + left.description() + " and " + right.description() + ")");
+                     phrase + " (" + quotedInError(left) + " and " + quotedInError(right) + ")");
 }
 
 [[noreturn]] void overflow(const Value& left, const Value& right)
@@ -96,10 +98,14 @@ Value multiply(const Value& left, const Value& right)
             return Value("");
         const bool countable = static_cast<std::uint64_t>(count) <= maximumStringBytes / piece.size();
         checkStringSize(countable ? piece.size() * static_cast<std::size_t>(count) : SIZE_MAX);
+        // Doubling what is there copies large blocks, not the piece a byte at a
+        // time: a hundred megabytes take milliseconds.
+        const std::size_t size = piece.size() * static_cast<std::size_t>(count);
         std::string repeated;
-        repeated.reserve(piece.size() * static_cast<std::size_t>(count));
-        for (std::int64_t index = 0; index < count; ++index)
-            repeated += piece;
+        repeated.reserve(size);
+        repeated = piece;
+        while (repeated.size() < size)
+            repeated.append(repeated, 0, std::min(repeated.size(), size - repeated.size()));
         return Value(std::move(repeated));
     }
     if (left.isInt() && right.isInt()) {

@@ -1,4 +1,5 @@
 #include "Jinja/JinjaError.h"
+#include "Jinja/Runtime/ErrorText.h"
 #include "Jinja/Runtime/Operations.h"
 #include "Platform/Text/CharacterSearch.h"
 
@@ -19,8 +20,8 @@ int compare(const Value& left, const Value& right)
         const auto order = left.asString() <=> right.asString();
         return order < 0 ? -1 : order > 0 ? 1 : 0;
     }
-    throw JinjaError(JinjaError::Kind::runtime, "Cannot compare values of different types (" + left.description() +
-                                                    " and " + right.description() + ")");
+    throw JinjaError(JinjaError::Kind::runtime, "Cannot compare values of different types (" + quotedInError(left) +
+                                                    " and " + quotedInError(right) + ")");
 }
 
 bool isContained(const Value& needle, const Value& container)
@@ -38,7 +39,7 @@ bool isContained(const Value& needle, const Value& container)
     if (container.isNull() || container.isUndefined())
         return false;
     throw JinjaError(JinjaError::Kind::runtime,
-                     "'in' operator requires iterable on right side (" + container.description() + ")");
+                     "'in' operator requires iterable on right side (" + quotedInError(container) + ")");
 }
 
 } // namespace Jinja

@@ -1,9 +1,11 @@
 #include "Jinja/Builtins/PropertyMembers.h"
 #include "Jinja/JinjaError.h"
+#include "Jinja/Runtime/ErrorText.h"
 #include "Jinja/Runtime/Interpreter.h"
 #include "Jinja/Runtime/Nesting.h"
 #include "Jinja/Runtime/Operations.h"
 #include "Jinja/Runtime/Slicing.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 #include <limits>
 
@@ -24,6 +26,14 @@ namespace {
     fail("Unpacking operator can only be used in function calls");
 }
 
+// A value an operation, call, filter or slice made, charged to the rendering:
+// a step that builds a large text or array costs more than one that reads one.
+Value spentOn(Value made)
+{
+    WorkBudget::spendOn(made);
+    return made;
+}
+
 [[gnu::noinline]] Value evaluateUnaryValue(UnaryOp op, const Value& operand)
 {
     switch (op) {
@@ -31,7 +41,7 @@ namespace {
     case UnaryOp::minus:
         if (operand.isInt()) {
             if (operand.asInt() == std::numeric_limits<std::int64_t>::min())
-                fail("Integer overflow (" + operand.description() + ")");
+                fail("Integer overflow (" + quotedInError(operand) + ")");
             return Value(-operand.asInt());
         }
         if (operand.isDouble())
@@ -78,7 +88,7 @@ namespace {
         return left.isTruthy() ? left : evaluateExpression(*binary.right, scope);
     if (binary.op == BinaryOp::and_)
         return left.isTruthy() ? evaluateExpression(*binary.right, scope) : left;
-    return evaluateBinaryValues(binary.op, left, evaluateExpression(*binary.right, scope));
+    return spentOn(evaluateBinaryValues(binary.op, left, evaluateExpression(*binary.right, scope)));
 }
 
 bool isSplat(const Expression& expression)
@@ -150,21 +160,22 @@ bool isSplat(const Expression& expression)
     const Value start = bound(slice.start);
     const Value stop = bound(slice.stop);
     const Value step = bound(slice.step);
-    return sliced(object, start, stop, step);
+    return spentOn(sliced(object, start, stop, step));
 }
 
 [[gnu::noinline]] Value evaluateCall(const CallExpression& call, const Scope& scope)
 {
     const Value callee = evaluateExpression(*call.callee, scope);
     const Array arguments = evaluateArguments(call.arguments, scope, true);
-    return Interpreter::call(callee, arguments, evaluateKeywordArguments(call.keywordArguments, scope), scope);
+    return spentOn(Interpreter::call(callee, arguments, evaluateKeywordArguments(call.keywordArguments, scope), scope));
 }
 
 [[gnu::noinline]] Value evaluateFilter(const FilterExpression& filter, const Scope& scope)
 {
     Value operand = evaluateExpression(*filter.operand, scope);
     const Array arguments = evaluateArguments(filter.arguments, scope, false, std::move(operand), true);
-    return applyFilter(filter.name, arguments, evaluateKeywordArguments(filter.keywordArguments, scope), scope);
+    return spentOn(
+        applyFilter(filter.name, arguments, evaluateKeywordArguments(filter.keywordArguments, scope), scope));
 }
 
 [[gnu::noinline]] Value evaluateTestExpression(const TestExpression& test, const Scope& scope)
@@ -203,6 +214,7 @@ bool isSplat(const Expression& expression)
 Value evaluateExpression(const Expression& expression, const Scope& scope)
 {
     const NestingGuard nesting(NestingGuard::Kind::evaluation);
+    WorkBudget::spend(1);
     return std::visit(
         [&](const auto& form) -> Value {
             using Form = std::decay_t<decltype(form)>;

@@ -1,6 +1,7 @@
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/RenderScopes.h"
 #include "Jinja/Runtime/Walk.h"
+#include "Jinja/Runtime/WorkBudget.h"
 #include "Jinja/Text/Characters.h"
 
 namespace Jinja::Interpreter::detail {
@@ -134,6 +135,7 @@ Flow executeFor(const ForStatement& loop, const Scope& scope, std::string& outpu
     const std::int64_t count = static_cast<std::int64_t>(items.size());
     Value& loopObject = loopScope->variables()[loopKeys().loop];
     for (std::size_t index = 0; index < items.size(); ++index) {
+        WorkBudget::spend(1);
         bindItem(loop.variable, items, values, index, iterable.isArray(), *loopScope);
         updateLoopObject(loopObject, static_cast<std::int64_t>(index), count);
         if (loop.test && !evaluateExpression(**loop.test, loopScope).isTruthy())

@@ -4,6 +4,7 @@
 #include "Jinja/Runtime/Nesting.h"
 #include "Jinja/Runtime/RenderScopes.h"
 #include "Jinja/Runtime/Walk.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 namespace Jinja::Interpreter {
 
@@ -91,6 +92,7 @@ namespace {
 [[gnu::noinline]] Flow execute(const Statement& statement, const Scope& scope, std::string& output)
 {
     const NestingGuard nesting(NestingGuard::Kind::evaluation);
+    WorkBudget::spend(1);
     return std::visit(
         [&](const auto& form) -> Flow {
             using Form = std::decay_t<decltype(form)>;
@@ -161,6 +163,7 @@ void interpret(const NodeList& nodes, const Scope& scope, std::string& output)
 std::string interpret(const NodeList& nodes, const Environment& environment)
 {
     const RenderScopes scopes;
+    const WorkBudget budget;
     const Scope root = RenderScopes::make(nullptr, environment.variables());
     std::string output;
     output.reserve(1024);

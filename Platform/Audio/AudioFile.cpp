@@ -20,6 +20,10 @@ AudioFile::AudioFile(const std::filesystem::path& path)
     sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     processingFormat_ = {static_cast<double>(info.samplerate), static_cast<unsigned>(info.channels)};
     length_ = info.frames;
+    std::error_code unknown;
+    byteCount_ = std::filesystem::file_size(path, unknown);
+    if (unknown)
+        byteCount_ = 0;
 }
 
 AudioFile::~AudioFile()
@@ -41,8 +45,9 @@ void AudioFile::read(PCMBuffer& buffer, std::uint32_t frameCount)
         throw AudioFileError("The buffer's format is not the sound file's");
     const unsigned channels = processingFormat_.channelCount;
     const std::uint32_t wanted = std::min(frameCount, buffer.frameCapacity());
-    // Read in blocks, so the interleaved copy stays small beside the buffer.
-    constexpr std::uint32_t blockFrames = 16384;
+    // Read in blocks, so the interleaved copy stays small beside the buffer,
+    // also for a file of hundreds of channels.
+    const std::uint32_t blockFrames = std::clamp(16384u * 8 / channels, 1u, 16384u);
     interleaved_.resize(static_cast<std::size_t>(std::min(wanted, blockFrames)) * channels);
     std::uint32_t read = 0;
     while (read < wanted) {

@@ -33,8 +33,10 @@ public:
     unsigned channelCount() const { return processingFormat_.channelCount; }
     // The format buffers for read() have: the file's rate and channels.
     const AudioFormat& processingFormat() const { return processingFormat_; }
-    // Frames in the file.
+    // Frames in the file, as its header states them.
     std::int64_t length() const { return length_; }
+    // The file's size in bytes when it was opened.
+    std::uintmax_t byteCount() const { return byteCount_; }
 
     std::int64_t framePosition() const { return framePosition_; }
     // Throws AudioFileError for a position outside the file.
@@ -50,6 +52,7 @@ private:
     sf_private_tag* file_ = nullptr;
     AudioFormat processingFormat_;
     std::int64_t length_ = 0;
+    std::uintmax_t byteCount_ = 0;
     std::int64_t framePosition_ = 0;
     std::vector<float> interleaved_; // reused between reads
 };

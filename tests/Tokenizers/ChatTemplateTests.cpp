@@ -186,6 +186,33 @@ TEST(ChatTemplate, TruncationKeepsTheFirstIdsUpToTheSmallerLimit)
     EXPECT_EQ(apply(negative, false, std::nullopt), "abcdef");
 }
 
+TEST(ChatTemplate, ARenderingLongerThanThePromptCouldBeIsRefusedUnencoded)
+{
+    // The bound is 64 bytes a token of the model's maximum, within 1 to 16
+    // MiB, and 4 MiB without a maximum (a float one is a placeholder).
+    const std::vector<std::pair<std::optional<Config>, std::int64_t>> cases = {
+        {std::nullopt, 4 << 20},
+        {Config(4), 1 << 20},
+        {Config(131072), 8 << 20},
+        {Config(1e30), 4 << 20},
+        {Config(std::int64_t{1} << 40), 16 << 20},
+    };
+    for (const auto& [modelMaxLength, bound] : cases) {
+        const auto t = tokenizer(modelMaxLength ? Config::KeyValuePairs{{"model_max_length", *modelMaxLength}}
+                                                : Config::KeyValuePairs{});
+        const std::string source = "{{ 'x' * " + std::to_string(bound + 1) + " }}";
+        EXPECT_EQ(failure<TokenizerError>(
+                      [&] { t->applyChatTemplate(hello, ChatTemplateArgument::literal(source), true, true, 16, {}); }),
+                  "Chat template error: The rendered template is " + std::to_string(bound + 1) +
+                      " bytes long, more than the " + std::to_string(bound) + " a prompt of this tokenizer may take")
+            << bound;
+    }
+    const auto plain = tokenizer({});
+    EXPECT_THROW(
+        plain->applyChatTemplate(hello, ChatTemplateArgument::literal("{{ 'x' * 100000000 }}"), true, true, 16, {}),
+        TokenizerError);
+}
+
 TEST(ChatTemplate, CompilesEachSourceOnceAndPassesTemplateErrorsOn)
 {
     const auto t = tokenizer({{"chat_template", "{{ messages|length }}"}});

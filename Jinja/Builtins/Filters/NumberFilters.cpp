@@ -1,5 +1,6 @@
 #include "Jinja/Builtins/Filters.h"
 #include "Jinja/JinjaError.h"
+#include "Jinja/Runtime/ErrorText.h"
 #include "Platform/Text/CharacterSets.h"
 
 #include <charconv>
@@ -82,7 +83,7 @@ Value abs(std::span<const Value> arguments, const KeywordArguments& keywordArgum
     const Value& input = prologue.input;
     if (input.isInt()) {
         if (input.asInt() == std::numeric_limits<std::int64_t>::min())
-            throw JinjaError(JinjaError::Kind::runtime, "Integer overflow (" + input.description() + ")");
+            throw JinjaError(JinjaError::Kind::runtime, "Integer overflow (" + quotedInError(input) + ")");
         return Value(input.asInt() < 0 ? -input.asInt() : input.asInt());
     }
     if (input.isDouble())

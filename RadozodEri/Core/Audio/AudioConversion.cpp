@@ -5,6 +5,8 @@
 #include "Platform/Text/Format.h"
 #include "Platform/Vector/MagnitudeRange.h"
 #include "RadozodEri/Core/Audio/PCMBufferAppending.h"
+#include "RadozodEri/Core/Audio/PlausibleLength.h"
+#include "RadozodEri/Core/Constants.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "RuntimeCore/Logging/Logging.h"
 
@@ -26,6 +28,12 @@ namespace {
 
 // The smallest peak a channel sum is rescaled by, so silence stays silence.
 constexpr float mixingFloor = 0.0001f;
+
+// The most samples (frames times channels) one read of a file holds: the
+// default read of a file of up to eight channels, so every common layout
+// reads its 30 s at a time, while a file of hundreds of channels reads fewer
+// frames at a time instead of gigabytes.
+constexpr std::int64_t readSampleLimit = std::int64_t{Constants::defaultAudioReadFrameSize} * 8;
 
 } // namespace
 
@@ -50,16 +58,22 @@ std::optional<PCMBuffer> AudioProcessor::resampleAudio(AudioFile& fromFile, doub
     Logging::debug("Resampling " + Platform::formatted("%.2f", static_cast<double>(total) / inputRate) +
                    " seconds of audio");
     const double capacity = std::trunc(static_cast<double>(total) / inputRate * toSampleRate);
+    // Room for the stated length as far as the file's size makes it
+    // plausible; past that the output grows as converted chunks arrive.
     std::optional<PCMBuffer> output;
     if (capacity < static_cast<double>(frameCountLimit))
-        output = PCMBuffer::make(outputFormat, static_cast<std::uint32_t>(capacity));
+        output = PCMBuffer::make(
+            outputFormat, static_cast<std::uint32_t>(plausibleFrames(fromFile, static_cast<std::int64_t>(capacity))));
     if (!output) {
         Logging::error("Failed to create output buffer");
         return std::nullopt;
     }
+    // Each read is as large as what is left to read, and bounded in samples.
+    const std::int64_t readSize = std::min({maxReadFrameSize, std::max<std::int64_t>(1, endPosition - start),
+                                            std::max<std::int64_t>(1, readSampleLimit / fromFile.channelCount())});
     std::optional<PCMBuffer> readBuffer;
     if (maxReadFrameSize > 0 && maxReadFrameSize < frameCountLimit)
-        readBuffer = PCMBuffer::make(fromFile.processingFormat(), static_cast<std::uint32_t>(maxReadFrameSize));
+        readBuffer = PCMBuffer::make(fromFile.processingFormat(), static_cast<std::uint32_t>(readSize));
     if (!readBuffer) {
         Logging::error("Failed to create read buffer of " + std::to_string(maxReadFrameSize) + " frames");
         return std::nullopt;
@@ -70,7 +84,7 @@ std::optional<PCMBuffer> AudioProcessor::resampleAudio(AudioFile& fromFile, doub
     std::int64_t step = 0;
     do {
         position = fromFile.framePosition();
-        step = std::min(maxReadFrameSize, endPosition - position);
+        step = std::min(readSize, endPosition - position);
         Logging::debug("Resampling " + Platform::formatted("%.2f", static_cast<double>(position) / inputRate) + "s - " +
                        Platform::formatted("%.2f", static_cast<double>(position + step) / inputRate) + "s");
         try {
@@ -92,7 +106,7 @@ std::optional<PCMBuffer> AudioProcessor::resampleAudio(AudioFile& fromFile, doub
             Logging::error("Failed to resample audio chunk");
             return std::nullopt;
         }
-        if (!appendContents(*output, *converted, 0, converted->frameLength())) {
+        if (!appendGrowing(*output, *converted, static_cast<std::uint32_t>(capacity))) {
             Logging::error("Failed to append audio chunk");
             return std::nullopt;
         }

@@ -33,4 +33,23 @@ bool appendContents(Platform::Audio::PCMBuffer& destination, const Platform::Aud
     return true;
 }
 
+bool appendGrowing(Platform::Audio::PCMBuffer& destination, const Platform::Audio::PCMBuffer& source,
+                   std::uint32_t capacityLimit)
+{
+    const std::uint64_t needed = std::uint64_t{destination.frameLength()} + source.frameLength();
+    if (needed > destination.frameCapacity() && destination.frameCapacity() < capacityLimit) {
+        const auto capacity = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            capacityLimit, std::max<std::uint64_t>(needed, 2 * std::uint64_t{destination.frameCapacity()})));
+        std::optional<Platform::Audio::PCMBuffer> larger =
+            Platform::Audio::PCMBuffer::make(destination.format(), capacity);
+        if (!larger) {
+            Logging::error("Cannot make room for " + std::to_string(capacity) + " frames");
+            return false;
+        }
+        appendContents(*larger, destination, 0, destination.frameLength());
+        destination = std::move(*larger);
+    }
+    return appendContents(destination, source, 0, source.frameLength());
+}
+
 } // namespace RadozodEri

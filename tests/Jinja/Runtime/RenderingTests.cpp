@@ -1,5 +1,6 @@
 #include "Jinja/RenderTesting.h"
 #include "Jinja/Runtime/Limits.h"
+#include "Jinja/Runtime/WorkBudget.h"
 #include "Jinja/Template.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,44 @@ TEST(Rendering, OutputStopsAtTheStringBound)
     const Template::Context context{{"text", Value(std::string(Jinja::maximumStringBytes / 2 + 1, 'a'))}};
     EXPECT_EQ(rendered("{% for x in range(2) %}{{ text }}{% endfor %}", context),
               "error: Runtime error: Result too large");
+}
+
+TEST(Rendering, ARenderingEndsOnceItHasSpentItsWork)
+{
+    const std::string spent = "error: Runtime error: Template rendering exceeded its work limit";
+    // Ten billion loop items.
+    EXPECT_EQ(rendered("{% for a in range(100000) %}{% for b in range(100000) %}{% endfor %}{% endfor %}"), spent);
+
+    // Within a smaller budget, every kind of work counts: evaluation steps
+    // (two to the fortieth macro calls), the texts and elements steps make,
+    // and loop items.
+    const Jinja::WorkBudget budget(100'000);
+    const std::string texts[] = {
+        "{% macro f(n) %}{% if n %}{{ f(n - 1) }}{{ f(n - 1) }}{% endif %}{% endmacro %}{{ f(40) }}",
+        "{% for a in range(1000) %}{% set t = 'x' * 1000000 %}{% endfor %}",
+        "{% for a in range(1000) %}{% set t = range(30000) %}{% endfor %}",
+        "{% for a in 'x' * 100000 %}{% endfor %}",
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(rendered(text), spent) << text;
+}
+
+TEST(Rendering, ErrorsQuoteAtMostAFewHundredBytesOfAValue)
+{
+    std::string numbers = "[0";
+    for (int number = 1; numbers.size() < 300; ++number)
+        numbers += ", " + std::to_string(number);
+    std::string e149;
+    for (int index = 0; index < 149; ++index)
+        e149 += "\u00e9";
+    const std::pair<std::string, std::string> cases[] = {
+        {"{{ 'x' * 100000000 - 1 }}", "Cannot subtract non-numeric values (" + std::string(300, 'x') + "\u2026 and 1)"},
+        {"{{ range(1000000) - 1 }}", "Cannot subtract non-numeric values (" + numbers.substr(0, 300) + "\u2026 and 1)"},
+        // Cut where a character starts, never inside one.
+        {"{{ 'x' ~ '\u00e9' * 1000 < 1 }}", "Cannot compare values of different types (x" + e149 + "\u2026 and 1)"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(rendered(text), "error: Runtime error: " + message) << text;
 }
 
 // A caller kept in a namespace holds the scope that holds the namespace; the

@@ -3,16 +3,19 @@
 #include "RadozodEri/Core/Audio/PCMBufferAppending.h"
 #include "RadozodEri/Core/Audio/WaveFile.h"
 #include "RadozodEri/Utilities/WhisperError.h"
+#include "Support/ChildMemory.h"
 #include "Support/LogCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 using namespace RadozodEri;
@@ -67,6 +70,35 @@ protected:
     {
         const std::string path = folder / name;
         TestSupport::writeWaveFile(path, rate, channels, interleaved, sixteenBit);
+        return path;
+    }
+
+    // A FLAC file of 160 frames whose header states 7.2 hours.
+    std::string overstatedFLAC(const std::string& name, int rate, int channels)
+    {
+        const std::string path = folder / name;
+        SF_INFO info{.samplerate = rate, .channels = channels, .format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16};
+        SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (!file)
+            throw std::runtime_error(std::string("cannot write FLAC: ") + sf_strerror(nullptr));
+        const std::vector<float> samples(160 * static_cast<std::size_t>(channels), 0.1f);
+        sf_writef_float(file, samples.data(), 160);
+        sf_close(file);
+        // The total frame count is the low 36 bits of the eight big-endian
+        // bytes at offset 18, inside the stream's first header.
+        std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+        unsigned char field[8];
+        bytes.seekg(18);
+        bytes.read(reinterpret_cast<char*>(field), 8);
+        std::uint64_t value = 0;
+        for (unsigned char byte : field)
+            value = value << 8 | byte;
+        const std::uint64_t stated = static_cast<std::uint64_t>(7.2 * 3600 * rate);
+        value = (value & ~((std::uint64_t{1} << 36) - 1)) | stated;
+        for (int index = 7; index >= 0; --index, value >>= 8)
+            field[index] = static_cast<unsigned char>(value & 0xFF);
+        bytes.seekp(18);
+        bytes.write(reinterpret_cast<const char*>(field), 8);
         return path;
     }
 
@@ -179,6 +211,10 @@ TEST_F(AudioFileLoading, SeveralPathsGiveOneOutcomeEachInTheirOrder)
 TEST_F(AudioFileLoading, LoadersRefuseInputsOutsideTheirLimits)
 {
     const std::string path = write("short.wav", 16000, 1, std::vector<float>(16000, 0.1f));
+    // 537 KB at 1 Hz: 74 hours, four billion samples at 16 kHz.
+    const std::string slow = write("slow.wav", 1, 1, std::vector<float>(268436, 0.1f), true);
+    const std::string tooMany = "Audio of 268436 frames at 1.0 Hz would convert to 4294976000 samples, more than a "
+                                "load can hold";
     const ChannelMode mode = ChannelMode::sumChannels();
     struct Case {
         const char* name;
@@ -193,12 +229,60 @@ TEST_F(AudioFileLoading, LoadersRefuseInputsOutsideTheirLimits)
         {"negative start", [&] { AudioProcessor::loadAudio(path, mode, -1.0); },
          "Start time -1.0 is outside the audio"},
         {"no read size", [&] { AudioProcessor::loadAudio(path, mode, {}, {}, 0); }, "Cannot read 0 frames at a time"},
+        // The whole-file array refuses the same times.
+        {"start at minus infinity",
+         [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, -std::numeric_limits<double>::infinity(), -1.0); },
+         "Start time -inf is outside the audio"},
+        {"negative end", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, 0.0, -1.0); },
+         "End time -1.0 is outside the audio"},
+        {"no number", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, std::nan("")); },
+         "Start time nan is outside the audio"},
+        {"array start after end", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, 0.75, 0.5); },
+         "Start frame 12000 lies after end frame 8000"},
+        {"array start after the file", [&] { AudioProcessor::loadAudioAsFloatArray(path, mode, 2.0); },
+         "Start frame 32000 lies after end frame 16000"},
+        {"too many samples", [&] { AudioProcessor::loadAudio(slow, mode); }, tooMany.c_str()},
+        {"too many samples in an array", [&] { AudioProcessor::loadAudioAsFloatArray(slow, mode); }, tooMany.c_str()},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(loadError(c.load).what(), c.message) << c.name;
     const std::string garbage = folder / "garbage.wav";
     std::ofstream(garbage) << "not a sound";
     EXPECT_THROW(AudioProcessor::loadAudioAsFloatArray(garbage, mode), Platform::Audio::AudioFileError);
+}
+
+TEST_F(AudioFileLoading, AFileCostsTheMemoryOfWhatItHoldsNotOfWhatItStates)
+{
+    // 41 KB: twenty frames of 1,024 channels.
+    const std::string channels = write("channels.wav", 44100, 1024, std::vector<float>(20 * 1024, 0.1f), true);
+    // Under a hundred bytes each, stating 7.2 hours: 160 frames and a patched
+    // total.
+    const std::string mono = overstatedFLAC("mono.flac", 16000, 1);
+    const std::string stereo = overstatedFLAC("stereo.flac", 44100, 2);
+    const std::pair<const char*, std::function<std::size_t()>> loads[] = {
+        {"channels",
+         [&] { return AudioProcessor::loadAudioAsFloatArray(channels, ChannelMode::sumChannels()).size(); }},
+        {"mono",
+         [&] { return std::size_t{AudioProcessor::loadAudio(mono, ChannelMode::sumChannels()).frameLength()}; }},
+        {"stereo",
+         [&] { return std::size_t{AudioProcessor::loadAudio(stereo, ChannelMode::sumChannels()).frameLength()}; }},
+    };
+    for (const auto& [name, load] : loads) {
+        const TestSupport::ChildMemory child = TestSupport::runInChildWatchingMemory(200 << 20, [&] {
+            try {
+                return load() < 200 ? 0 : 1;
+            } catch (const WhisperError&) {
+                return 0; // refusing the file is as good as loading it
+            }
+        });
+        EXPECT_FALSE(child.stoppedAtLimit) << name;
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << name;
+        EXPECT_LT(child.peakGrowthBytes, std::size_t{200} << 20) << name;
+    }
+    // The array grows with the samples, not with the stated length.
+    const std::vector<float> samples = AudioProcessor::loadAudioAsFloatArray(mono, ChannelMode::sumChannels());
+    EXPECT_EQ(samples.size(), 160u);
+    EXPECT_LT(samples.capacity(), std::size_t{1} << 20);
 }
 
 TEST(AudioConversion, ConvertedLengthsFollowTheCapacityRule)
