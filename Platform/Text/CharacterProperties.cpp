@@ -19,4 +19,14 @@ bool hasNumericType(char32_t codePoint)
     return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
+bool isLetter(char32_t codePoint)
+{
+    return (U_MASK(u_charType(static_cast<UChar32>(codePoint))) & U_GC_L_MASK) != 0;
+}
+
+bool isNumber(char32_t codePoint)
+{
+    return (U_MASK(u_charType(static_cast<UChar32>(codePoint))) & U_GC_N_MASK) != 0;
+}
+
 } // namespace Platform

@@ -12,5 +12,11 @@ bool isAlphabetic(char32_t codePoint);
 // Any numeric type: decimal digits of every script, and other numerals such as
 // fractions and Roman numerals.
 bool hasNumericType(char32_t codePoint);
+// General category L (upper, lower, title case, modifier and other letters):
+// what \p{L} matches in a regular expression.
+bool isLetter(char32_t codePoint);
+// General category N (decimal digits, letter numbers and other numbers): what
+// \p{N} matches.
+bool isNumber(char32_t codePoint);
 
 } // namespace Platform

@@ -28,6 +28,18 @@ std::size_t nextCodePointBoundary(std::string_view text, std::size_t offset)
     return static_cast<std::size_t>(index);
 }
 
+std::optional<CodePointAt> codePointAt(std::string_view text, std::size_t offset)
+{
+    if (offset >= text.size())
+        return std::nullopt;
+    auto index = static_cast<int32_t>(offset);
+    UChar32 c = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), index, static_cast<int32_t>(text.size()), c);
+    if (c < 0)
+        return std::nullopt;
+    return CodePointAt{static_cast<char32_t>(c), static_cast<std::size_t>(index)};
+}
+
 std::optional<char32_t> firstCodePoint(std::string_view text)
 {
     if (text.empty())

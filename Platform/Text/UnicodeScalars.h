@@ -37,6 +37,15 @@ inline bool isASCII(std::string_view text)
     return true;
 }
 
+// A code point of UTF-8 text and where the next one starts.
+struct CodePointAt {
+    char32_t codePoint = 0;
+    std::size_t end = 0;
+};
+// The code point that starts at `offset`; none at or past the end and for a
+// malformed sequence.
+std::optional<CodePointAt> codePointAt(std::string_view text, std::size_t offset);
+
 // The first code point of UTF-8 text; none when the text is empty or starts
 // with a malformed sequence.
 std::optional<char32_t> firstCodePoint(std::string_view text);

@@ -22,7 +22,7 @@ std::string byteLevelText(std::string_view piece, bool addPrefixSpace)
 
 ByteLevelPreTokenizer::ByteLevelPreTokenizer(const Hub::Config& config)
     : addPrefixSpace_(config.member("addPrefixSpace").boolean(false)),
-      useRegex_(config.member("useRegex").boolean(true)), re_(RE)
+      useRegex_(config.member("useRegex").boolean(true)), re_(RE), matcher_(WordPatternMatcher::forPattern(RE))
 {
 }
 
@@ -31,7 +31,7 @@ std::vector<std::string> ByteLevelPreTokenizer::preTokenize(std::string_view tex
     if (!useRegex_)
         return {byteLevelText(text, addPrefixSpace_)};
     std::vector<std::string> pieces;
-    for (const Platform::TextRange& range : ranges(text, re_))
+    for (const Platform::TextRange& range : ranges(text, re_, matcher_ ? &*matcher_ : nullptr))
         pieces.push_back(byteLevelText(text.substr(range.begin, range.end - range.begin), addPrefixSpace_));
     return pieces;
 }

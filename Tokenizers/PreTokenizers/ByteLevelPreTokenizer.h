@@ -9,6 +9,9 @@
 #include "Hub/Config/Config.h"
 #include "Platform/Text/Regex.h"
 #include "Tokenizers/PreTokenizers/PreTokenizer.h"
+#include "Tokenizers/Splitting/WordPatternMatcher.h"
+
+#include <optional>
 
 namespace Tokenizers {
 
@@ -25,6 +28,7 @@ private:
     bool addPrefixSpace_;
     bool useRegex_;
     Platform::Regex re_;
+    std::optional<WordPatternMatcher> matcher_;
 };
 
 } // namespace Tokenizers

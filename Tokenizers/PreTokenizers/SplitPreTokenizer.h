@@ -7,6 +7,7 @@
 #include "Hub/Config/Config.h"
 #include "Tokenizers/PreTokenizers/PreTokenizer.h"
 #include "Tokenizers/PreTokenizers/StringSplitPattern.h"
+#include "Tokenizers/Splitting/WordPatternMatcher.h"
 
 #include <optional>
 
@@ -21,6 +22,8 @@ public:
 private:
     std::optional<StringSplitPattern> pattern_;
     bool invert_;
+    // For a regular expression that is one of the well-known word patterns.
+    std::optional<WordPatternMatcher> matcher_;
 };
 
 } // namespace Tokenizers

@@ -79,12 +79,26 @@ std::vector<Platform::TextRange> ranges(std::string_view text, std::string_view 
     return regex ? ranges(text, *regex) : std::vector<Platform::TextRange>{};
 }
 
-std::vector<Platform::TextRange> ranges(std::string_view text, const Platform::Regex& regex)
+std::vector<Platform::TextRange> ranges(std::string_view text, const Platform::Regex& regex,
+                                        const WordPatternMatcher* matcher)
 {
     std::vector<Platform::TextRange> found;
-    Platform::RegexSearch search(regex, text);
+    // The general engine is set up only when the matcher leaves a match to it.
+    std::optional<Platform::RegexSearch> search;
     for (std::size_t start = 0;;) {
-        const std::optional<Platform::RegexMatch> match = search.firstMatch(start);
+        if (matcher) {
+            // Its patterns never match the empty text.
+            if (start == text.size())
+                return found;
+            if (const std::optional<std::size_t> end = matcher->matchEnd(text, start)) {
+                found.push_back({start, *end});
+                start = *end;
+                continue;
+            }
+        }
+        if (!search)
+            search.emplace(regex, text);
+        const std::optional<Platform::RegexMatch> match = search->firstMatch(start);
         if (!match)
             return found;
         const Platform::RegexMatch::Range& range = match->range();
@@ -111,9 +125,9 @@ std::vector<std::string_view> split(std::string_view text, std::string_view patt
 }
 
 std::vector<std::string_view> split(std::string_view text, const Platform::Regex& regex,
-                                    SplitDelimiterBehavior behavior)
+                                    SplitDelimiterBehavior behavior, const WordPatternMatcher* matcher)
 {
-    return splitAt(text, ranges(text, regex), behavior);
+    return splitAt(text, ranges(text, regex, matcher), behavior);
 }
 
 std::vector<std::string_view> split(std::string_view text, const Platform::Regex& regex)

@@ -7,6 +7,7 @@
 
 #include "Platform/Text/Regex.h"
 #include "Platform/Text/TextSearch.h"
+#include "Tokenizers/Splitting/WordPatternMatcher.h"
 
 #include <string_view>
 #include <vector>
@@ -33,7 +34,11 @@ enum class SplitDelimiterBehavior {
 // before. After an empty match the search resumes one character (grapheme
 // cluster) further on; an empty match at the end of the text is the last.
 std::vector<Platform::TextRange> ranges(std::string_view text, std::string_view pattern, SearchKind kind);
-std::vector<Platform::TextRange> ranges(std::string_view text, const Platform::Regex& regex);
+// `matcher`, when given, is the matcher of our own for the regex's pattern
+// (compiled without options): it finds the matches it decides, the same
+// ones, several times faster.
+std::vector<Platform::TextRange> ranges(std::string_view text, const Platform::Regex& regex,
+                                        const WordPatternMatcher* matcher = nullptr);
 
 // The text between the matches, never empty, each followed by its separator
 // when `includeSeparators` is true (an empty separator included).
@@ -43,7 +48,7 @@ std::vector<std::string_view> split(std::string_view text, std::string_view patt
 std::vector<std::string_view> split(std::string_view text, std::string_view pattern, SearchKind kind,
                                     SplitDelimiterBehavior behavior);
 std::vector<std::string_view> split(std::string_view text, const Platform::Regex& regex,
-                                    SplitDelimiterBehavior behavior);
+                                    SplitDelimiterBehavior behavior, const WordPatternMatcher* matcher = nullptr);
 
 // The text between matches of `regex`, and for each match its highest capture
 // group that took part (the whole match when none did): a pattern may take in

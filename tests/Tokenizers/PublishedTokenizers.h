@@ -15,6 +15,14 @@
 
 namespace TestSupport {
 
+// Many scripts in composed form, white space runs and line breaks, none of
+// the spellings that decoding's clean-up rewrites.
+inline const char* const mixedScripts =
+    "Hello world. Grüße aus Köln; ça va?\n\n"
+    "Ελληνικά κείμενα, русский текст и 中文文本，日本語のテキスト。\n"
+    "  العربية   हिन्दी   ไทย 한국어 🎉👍🏽 tabs\tand    spaces\n"
+    "x² ≠ y₀ — “quoted” 'plain' {braces} <tags> 12345";
+
 // Built once per name, as the largest file takes a while; none when the
 // files are absent.
 inline const Tokenizers::PreTrainedTokenizer* publishedTokenizer(const std::string& name)

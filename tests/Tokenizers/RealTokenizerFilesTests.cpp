@@ -8,15 +8,8 @@ using namespace Tokenizers;
 
 namespace {
 
+using TestSupport::mixedScripts;
 using TestSupport::publishedTokenizer;
-
-// Many scripts in composed form, white space runs and line breaks, none of
-// the spellings that decoding's clean-up rewrites.
-const char* const mixedScripts =
-    "Hello world. Grüße aus Köln; ça va?\n\n"
-    "Ελληνικά κείμενα, русский текст и 中文文本，日本語のテキスト。\n"
-    "  العربية   हिन्दी   ไทย 한국어 🎉👍🏽 tabs\tand    spaces\n"
-    "x² ≠ y₀ — “quoted” 'plain' {braces} <tags> 12345";
 
 } // namespace
 
