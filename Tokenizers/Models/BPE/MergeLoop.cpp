@@ -3,8 +3,8 @@
 #include "Platform/Text/UnicodeScalars.h"
 
 #include <algorithm>
-#include <queue>
-#include <unordered_map>
+#include <cstdint>
+#include <functional>
 
 namespace Tokenizers {
 namespace {
@@ -15,7 +15,8 @@ namespace {
 // copies no text. A pair waits under its rank, known by its left symbol and
 // that symbol's version: any change of the pair bumps the version of its left
 // symbol, so a waiting pair knows when it no longer stands in the word.
-struct Link {
+struct Symbol {
+    std::size_t start;
     int previous;
     int next;
     unsigned version;
@@ -26,44 +27,80 @@ struct Link {
 struct WaitingPair {
     int left;
     unsigned version;
+    int mergedPiece;
+    // The pair queued before it under the same rank; -1: none.
+    int earlier;
+};
+
+// Where the pairs of one rank wait: the last one queued. A slot belongs to
+// the word it was taken for; the slots of earlier words are free.
+struct RankSlot {
+    int rank;
+    int lastPair;
+    std::uint32_t word;
+};
+
+// Kept by each thread from word to word, so that merging allocates nothing
+// once the thread has seen its longest word.
+struct Scratch {
+    std::vector<Symbol> symbols;
+    // Every pair queued for the word, chained by rank.
+    std::vector<WaitingPair> pairs;
+    // The ranks that have pairs waiting, a table with open addressing.
+    std::vector<RankSlot> rankSlots;
+    std::size_t takenSlots = 0;
+    std::uint32_t word = 0;
+    // The ranks whose pairs wait, lowest on top.
+    std::vector<int> ranksWaiting;
+    std::vector<WaitingPair> pass;
+    std::vector<int> merged;
 };
 
 class Word {
 public:
-    Word(std::string_view token, const MergeRanks& ranks) : token_(token), ranks_(ranks)
+    Word(std::string_view token, const MergeRanks& ranks, Scratch& scratch)
+        : token_(token), ranks_(ranks), scratch_(scratch), symbols_(scratch.symbols)
     {
-        for (std::size_t offset = 0; offset < token.size(); offset = Platform::nextCodePointBoundary(token, offset))
-            starts_.push_back(offset);
-        const int count = static_cast<int>(starts_.size());
-        starts_.push_back(token.size());
-        links_.reserve(static_cast<std::size_t>(count));
-        for (int index = 0; index < count; ++index)
-            links_.push_back(Link{index - 1, index + 1 < count ? index + 1 : -1, 0, -1});
-        for (int index = 0; index < count; ++index)
-            links_[index].piece = pieceOf(index);
-        for (int index = 0; index + 1 < count; ++index)
+        startWord();
+        for (std::size_t offset = 0; offset < token.size();) {
+            const std::size_t next = static_cast<unsigned char>(token[offset]) < 0x80
+                                         ? offset + 1
+                                         : Platform::nextCodePointBoundary(token, offset);
+            const int index = static_cast<int>(symbols_.size());
+            const int piece = ranks.pieceNumber(token.substr(offset, next - offset)).value_or(-1);
+            symbols_.push_back(Symbol{offset, index - 1, next < token.size() ? index + 1 : -1, 0, piece});
+            offset = next;
+        }
+        for (int index = 0; index + 1 < static_cast<int>(symbols_.size()); ++index)
             queuePair(index);
     }
 
     void mergeAll()
     {
-        while (!ranksWaiting_.empty()) {
+        std::vector<WaitingPair>& pass = scratch_.pass;
+        std::vector<int>& merged = scratch_.merged;
+        while (!scratch_.ranksWaiting.empty()) {
             // One pass: every occurrence of the lowest-ranked pair, left to
             // right; the pairs that merging makes wait for the next pass.
-            const int rank = ranksWaiting_.top();
-            ranksWaiting_.pop();
-            std::vector<WaitingPair> pairs = std::move(waiting_.extract(rank).mapped());
-            std::sort(pairs.begin(), pairs.end(),
+            std::pop_heap(scratch_.ranksWaiting.begin(), scratch_.ranksWaiting.end(), std::greater<>());
+            const int rank = scratch_.ranksWaiting.back();
+            scratch_.ranksWaiting.pop_back();
+            RankSlot& slot = slotFor(rank);
+            pass.clear();
+            for (int at = slot.lastPair; at >= 0; at = scratch_.pairs[static_cast<std::size_t>(at)].earlier)
+                pass.push_back(scratch_.pairs[static_cast<std::size_t>(at)]);
+            slot.lastPair = -1;
+            std::sort(pass.begin(), pass.end(),
                       [](const WaitingPair& a, const WaitingPair& b) { return a.left < b.left; });
-            std::vector<int> merged;
-            for (const WaitingPair& pair : pairs)
-                if (links_[pair.left].version == pair.version && links_[pair.left].next >= 0) {
-                    merge(pair.left);
+            merged.clear();
+            for (const WaitingPair& pair : pass)
+                if (symbols_[pair.left].version == pair.version && symbols_[pair.left].next >= 0) {
+                    merge(pair.left, pair.mergedPiece);
                     merged.push_back(pair.left);
                 }
             for (int index : merged) {
-                if (links_[index].previous >= 0)
-                    queuePair(links_[index].previous);
+                if (symbols_[index].previous >= 0)
+                    queuePair(symbols_[index].previous);
                 queuePair(index);
             }
         }
@@ -72,67 +109,115 @@ public:
     std::vector<std::string_view> pieces() const
     {
         std::vector<std::string_view> result;
-        for (int index = links_.empty() ? -1 : 0; index >= 0; index = links_[index].next)
-            result.push_back(text(index));
+        for (int index = symbols_.empty() ? -1 : 0; index >= 0; index = symbols_[index].next) {
+            const int next = symbols_[index].next;
+            const std::size_t end = next >= 0 ? symbols_[next].start : token_.size();
+            result.push_back(token_.substr(symbols_[index].start, end - symbols_[index].start));
+        }
         return result;
     }
 
 private:
-    // The text from the symbol's first code point up to the next symbol.
-    std::string_view text(int index) const
+    void startWord()
     {
-        const std::size_t end = links_[index].next >= 0 ? starts_[links_[index].next] : token_.size();
-        return token_.substr(starts_[index], end - starts_[index]);
+        symbols_.clear();
+        scratch_.pairs.clear();
+        scratch_.ranksWaiting.clear();
+        scratch_.takenSlots = 0;
+        // Slots of an earlier word could pass for this one's once the count
+        // comes round again: they are all freed then.
+        if (++scratch_.word == 0) {
+            for (RankSlot& slot : scratch_.rankSlots)
+                slot.word = 0;
+            scratch_.word = 1;
+        }
     }
 
-    int pieceOf(int index) const { return ranks_.pieceNumber(text(index)).value_or(-1); }
+    // The rank's slot, taken for this word when it has none.
+    RankSlot& slotFor(int rank)
+    {
+        std::vector<RankSlot>& slots = scratch_.rankSlots;
+        if (2 * (scratch_.takenSlots + 1) > slots.size())
+            growSlots();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = (static_cast<std::size_t>(rank) * 0x9E3779B97F4A7C15ULL >> 32) & mask;;
+             at = (at + 1) & mask) {
+            RankSlot& slot = slots[at];
+            if (slot.word != scratch_.word) {
+                slot = RankSlot{rank, -1, scratch_.word};
+                ++scratch_.takenSlots;
+                return slot;
+            }
+            if (slot.rank == rank)
+                return slot;
+        }
+    }
+
+    // Twice the slots, with this word's taken ones carried over.
+    void growSlots()
+    {
+        std::vector<RankSlot> taken;
+        for (const RankSlot& slot : scratch_.rankSlots)
+            if (slot.word == scratch_.word)
+                taken.push_back(slot);
+        scratch_.rankSlots.assign(std::max<std::size_t>(16, 2 * scratch_.rankSlots.size()), RankSlot{0, -1, 0});
+        scratch_.takenSlots = 0;
+        for (const RankSlot& slot : taken)
+            slotFor(slot.rank).lastPair = slot.lastPair;
+    }
 
     void queuePair(int left)
     {
-        const int right = links_[left].next;
-        if (right < 0 || links_[left].piece < 0 || links_[right].piece < 0)
+        const int right = symbols_[left].next;
+        if (right < 0 || symbols_[left].piece < 0 || symbols_[right].piece < 0)
             return;
-        const std::optional<int> rank = ranks_.rank(links_[left].piece, links_[right].piece);
-        if (!rank)
+        const std::optional<MergeRanks::Merge> found = ranks_.merge(symbols_[left].piece, symbols_[right].piece);
+        if (!found)
             return;
-        auto [bucket, added] = waiting_.try_emplace(*rank);
-        if (added)
-            ranksWaiting_.push(*rank);
-        bucket->second.push_back(WaitingPair{left, links_[left].version});
+        RankSlot& slot = slotFor(found->rank);
+        if (slot.lastPair < 0) {
+            scratch_.ranksWaiting.push_back(found->rank);
+            std::push_heap(scratch_.ranksWaiting.begin(), scratch_.ranksWaiting.end(), std::greater<>());
+        }
+        scratch_.pairs.push_back(WaitingPair{left, symbols_[left].version, found->piece, slot.lastPair});
+        slot.lastPair = static_cast<int>(scratch_.pairs.size()) - 1;
     }
 
-    void merge(int left)
+    void merge(int left, int mergedPiece)
     {
-        Link& link = links_[left];
-        Link& absorbed = links_[link.next];
-        ++link.version;
+        Symbol& symbol = symbols_[left];
+        Symbol& absorbed = symbols_[symbol.next];
+        ++symbol.version;
         ++absorbed.version;
-        link.next = absorbed.next;
+        symbol.next = absorbed.next;
         absorbed.next = -1;
-        if (link.next >= 0)
-            links_[link.next].previous = left;
-        if (link.previous >= 0)
-            ++links_[link.previous].version;
-        link.piece = pieceOf(left);
+        if (symbol.next >= 0)
+            symbols_[symbol.next].previous = left;
+        if (symbol.previous >= 0)
+            ++symbols_[symbol.previous].version;
+        symbol.piece = mergedPiece;
     }
 
     std::string_view token_;
     const MergeRanks& ranks_;
-    // Where each code point starts, and the token's end.
-    std::vector<std::size_t> starts_;
-    std::vector<Link> links_;
-    // The pairs in the word by rank, and the ranks that have pairs, lowest first.
-    std::unordered_map<int, std::vector<WaitingPair>> waiting_;
-    std::priority_queue<int, std::vector<int>, std::greater<>> ranksWaiting_;
+    Scratch& scratch_;
+    std::vector<Symbol>& symbols_;
 };
 
 } // namespace
 
 std::vector<std::string_view> mergedPieces(std::string_view token, const MergeRanks& ranks)
 {
-    Word word(token, ranks);
+    // Words are short; what one very long pre-token made the scratch hold is
+    // given back at once.
+    constexpr std::size_t keptSymbols = 4096;
+    thread_local Scratch scratch;
+    Word word(token, ranks, scratch);
     word.mergeAll();
-    return word.pieces();
+    std::vector<std::string_view> pieces = word.pieces();
+    if (scratch.symbols.capacity() > keptSymbols)
+        scratch = Scratch{};
+    return pieces;
 }
 
 } // namespace Tokenizers

@@ -4,6 +4,7 @@
 
 #include "Tokenizers/TextMap.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,14 @@ namespace Tokenizers {
 // letter is not the pair written with the composed one.
 class MergeRanks {
 public:
+    // What merging a pair gives: its rank, and the number of the merged piece
+    // when a listed pair holds it (-1 otherwise), so that the merge loop
+    // never looks a merged text up.
+    struct Merge {
+        int rank = 0;
+        int piece = -1;
+    };
+
     MergeRanks() = default;
     // Only the first two pieces of an entry count. An entry with fewer cannot
     // be a pair and is skipped; later entries keep their positions. A pair
@@ -30,13 +39,16 @@ public:
     // Pieces that some listed pair holds are numbered, so that pairs are
     // looked up by two numbers.
     std::optional<int> pieceNumber(std::string_view piece) const;
-    std::optional<int> rank(int leftPiece, int rightPiece) const;
+    std::optional<Merge> merge(int leftPiece, int rightPiece) const;
 
 private:
     int numbered(const std::string& piece);
 
     TextMap<int> pieceNumbers_;
-    std::unordered_map<std::uint64_t, int> ranks_;
+    // The numbers of the pieces that are one code point below U+0800 (every
+    // letter of the byte-level alphabet), by code point, plus one; 0: none.
+    std::array<int, 0x800> shortPieceNumbers_{};
+    std::unordered_map<std::uint64_t, Merge> merges_;
 };
 
 } // namespace Tokenizers
