@@ -114,6 +114,15 @@ std::vector<std::string> BPETokenizer::tokenize(std::string_view text) const
 {
     if (ignoreMerges_ && isKnown(text))
         return {std::string(text)};
+    if (const std::vector<std::string>* tokens = words_->find(text))
+        return *tokens;
+    std::vector<std::string> tokens = merged(text);
+    words_->remember(text, tokens);
+    return tokens;
+}
+
+std::vector<std::string> BPETokenizer::merged(std::string_view text) const
+{
     std::vector<std::string> tokens;
     for (std::string_view piece : mergedPieces(text, bpeRanks_)) {
         if (isKnown(piece)) {

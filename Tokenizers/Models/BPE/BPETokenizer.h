@@ -4,12 +4,15 @@
 // of a merges list, the pieces looked up in the vocabulary, and a piece the
 // vocabulary lacks written as byte tokens ("<0xE2>"). Where the model section
 // sets "ignore_merges", a pre-token that is itself a vocabulary entry is that
-// one token. Immutable once built; any number of threads may tokenize at once.
+// one token. Immutable once built but for a cache of the words it has
+// tokenized; any number of threads may tokenize at once.
 
 #include "Hub/Config/Config.h"
 #include "Tokenizers/Models/BPE/MergeRanks.h"
+#include "Tokenizers/Models/BPE/WordCache.h"
 #include "Tokenizers/Models/VocabularyModel.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -51,8 +54,15 @@ private:
     // unknown token's.
     bool isKnown(std::string_view piece) const;
 
+    // The merged pieces, each outside the vocabulary as its byte tokens.
+    std::vector<std::string> merged(std::string_view text) const;
+
     MergeRanks bpeRanks_;
     bool ignoreMerges_;
+    // The tokens of pre-tokens merged before: in prose most words come again
+    // and again. It changes under a model that is otherwise immutable, and is
+    // safe to use from several threads.
+    std::unique_ptr<WordCache> words_ = std::make_unique<WordCache>();
 };
 
 } // namespace Tokenizers
