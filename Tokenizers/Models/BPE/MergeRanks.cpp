@@ -8,6 +8,9 @@ std::uint64_t pairKey(int left, int right)
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(left)) << 32) | static_cast<std::uint32_t>(right);
 }
 
+// No pair has this key: piece numbers are below 2^31.
+constexpr std::uint64_t emptyKey = ~std::uint64_t{0};
+
 // The code point of a text of one code point below U+0800 in well-formed
 // UTF-8, which is written one way only; none for any other text.
 std::optional<char32_t> shortCodePoint(std::string_view text)
@@ -27,16 +30,20 @@ std::optional<char32_t> shortCodePoint(std::string_view text)
 
 MergeRanks::MergeRanks(const std::vector<std::vector<std::string>>& merges)
 {
-    merges_.reserve(merges.size());
+    std::size_t slotCount = 16;
+    for (slotShift_ = 60; slotCount < 2 * merges.size(); slotCount *= 2)
+        --slotShift_;
+    pairs_.assign(slotCount, PairSlot{emptyKey, {}});
     // Most merges make a piece no earlier merge made.
     pieceNumbers_.reserve(merges.size());
     for (std::size_t position = 0; position < merges.size(); ++position) {
         const std::vector<std::string>& pieces = merges[position];
         if (pieces.size() < 2)
             continue;
-        const int left = numbered(pieces[0]);
-        const int right = numbered(pieces[1]);
-        merges_.insert_or_assign(pairKey(left, right), Merge{static_cast<int>(position), -1});
+        const std::uint64_t key = pairKey(numbered(pieces[0]), numbered(pieces[1]));
+        PairSlot& slot = slotFor(key);
+        slot.key = key;
+        slot.merge.rank = static_cast<int>(position);
     }
     for (const auto& [piece, number] : pieceNumbers_)
         if (const std::optional<char32_t> codePoint = shortCodePoint(piece))
@@ -44,8 +51,21 @@ MergeRanks::MergeRanks(const std::vector<std::vector<std::string>>& merges)
     // Every piece is numbered now, so each pair learns what it makes.
     for (const std::vector<std::string>& pieces : merges)
         if (pieces.size() >= 2)
-            merges_[pairKey(pieceNumbers_.at(pieces[0]), pieceNumbers_.at(pieces[1]))].piece =
+            slotFor(pairKey(pieceNumbers_.at(pieces[0]), pieceNumbers_.at(pieces[1]))).merge.piece =
                 pieceNumber(pieces[0] + pieces[1]).value_or(-1);
+}
+
+std::size_t MergeRanks::firstSlot(std::uint64_t key) const
+{
+    // Multiplying spreads the numbers of neighbouring pieces over the table.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> slotShift_);
+}
+
+MergeRanks::PairSlot& MergeRanks::slotFor(std::uint64_t key)
+{
+    for (std::size_t slot = firstSlot(key);; slot = (slot + 1) & (pairs_.size() - 1))
+        if (pairs_[slot].key == key || pairs_[slot].key == emptyKey)
+            return pairs_[slot];
 }
 
 int MergeRanks::numbered(const std::string& piece)
@@ -65,8 +85,15 @@ std::optional<int> MergeRanks::pieceNumber(std::string_view piece) const
 
 std::optional<MergeRanks::Merge> MergeRanks::merge(int leftPiece, int rightPiece) const
 {
-    const auto found = merges_.find(pairKey(leftPiece, rightPiece));
-    return found == merges_.end() ? std::nullopt : std::optional<Merge>(found->second);
+    if (pairs_.empty())
+        return std::nullopt;
+    const std::uint64_t key = pairKey(leftPiece, rightPiece);
+    for (std::size_t slot = firstSlot(key);; slot = (slot + 1) & (pairs_.size() - 1)) {
+        if (pairs_[slot].key == key)
+            return pairs_[slot].merge;
+        if (pairs_[slot].key == emptyKey)
+            return std::nullopt;
+    }
 }
 
 std::optional<int> MergeRanks::rank(std::string_view left, std::string_view right) const

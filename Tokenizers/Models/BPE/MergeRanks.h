@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace Tokenizers {
@@ -42,13 +41,23 @@ public:
     std::optional<Merge> merge(int leftPiece, int rightPiece) const;
 
 private:
+    // A pair by its two piece numbers, in a table with open addressing that is
+    // at most half full, so that a look-up mostly reads a single cache line.
+    struct PairSlot {
+        std::uint64_t key;
+        Merge merge;
+    };
+
     int numbered(const std::string& piece);
+    std::size_t firstSlot(std::uint64_t key) const;
+    PairSlot& slotFor(std::uint64_t key);
 
     TextMap<int> pieceNumbers_;
     // The numbers of the pieces that are one code point below U+0800 (every
     // letter of the byte-level alphabet), by code point, plus one; 0: none.
     std::array<int, 0x800> shortPieceNumbers_{};
-    std::unordered_map<std::uint64_t, Merge> merges_;
+    std::vector<PairSlot> pairs_;
+    int slotShift_ = 64;
 };
 
 } // namespace Tokenizers
