@@ -35,6 +35,8 @@ AddedTokensPattern::AddedTokensPattern(std::vector<Record> records) : nodes_(1)
                 edges_.try_emplace(edgeKey(node, byte), static_cast<std::uint32_t>(nodes_.size()));
             if (added)
                 nodes_.emplace_back();
+            if (node == 0)
+                rootEdges_[static_cast<unsigned char>(byte)] = edge->second;
             node = edge->second;
         }
         // Of two records with one content and one kind, the earlier is the
@@ -48,6 +50,10 @@ AddedTokensPattern::AddedTokensPattern(std::vector<Record> records) : nodes_(1)
 
 std::optional<std::uint32_t> AddedTokensPattern::child(std::uint32_t node, char byte) const
 {
+    if (node == 0) {
+        const std::uint32_t root = rootEdges_[static_cast<unsigned char>(byte)];
+        return root == 0 ? std::nullopt : std::optional<std::uint32_t>(root);
+    }
     const auto found = edges_.find(edgeKey(node, byte));
     return found == edges_.end() ? std::nullopt : std::optional<std::uint32_t>(found->second);
 }

@@ -9,6 +9,7 @@
 // contents runs it, so a text costs the same with one added token or
 // thousands.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,9 @@ private:
 
     std::vector<Node> nodes_;
     std::unordered_map<std::uint64_t, std::uint32_t> edges_;
+    // The root's edges again, by byte (0: none), as every position of a text
+    // starts there and most go no further.
+    std::array<std::uint32_t, 256> rootEdges_{};
     bool hasPrefixed_ = false;
 };
 
