@@ -1,10 +1,13 @@
 // Encoding and decoding 100 KB of English with the English test tokenizer
 // (built from GPT-2's files) and the published tokenizer files that
-// scripts/fetch-tokenizer-files fetches, one thread and eight threads on one
-// tokenizer; encoding with and without gemma3's added tokens; and building
+// scripts/fetch-tokenizer-files fetches: words from a short list, licence
+// prose, and words no model has seen (each then takes the merge loop); one
+// thread against four on one tokenizer, paired in each iteration, and eight
+// threads; encoding with and without gemma3's added tokens; and building
 // gemma3's tokenizer beside only parsing its file, with the peak memory that
 // building takes above the file. Files that are absent are skipped.
 #include "bench/ProcessStatus.h"
+#include "bench/ProcessTime.h"
 #include "bench/Tokenizers/EnglishText.h"
 #include "tools/TestTokenizer/TestTokenizer.h"
 
@@ -14,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -53,14 +57,18 @@ Hub::Config withoutAddedTokens(const Hub::Config& data)
     return Hub::Config(std::move(entries));
 }
 
-const PreTrainedTokenizer* tokenizerNamed(const std::string& name)
+// Built once per key; "gemma3-plain" is gemma3 without its added tokens, and
+// a key with a second part ("llama3#unseen") is one more tokenizer of the
+// name's files, whose remembered words nothing else touches.
+const PreTrainedTokenizer* tokenizerNamed(const std::string& key)
 {
     static std::map<std::string, std::unique_ptr<PreTrainedTokenizer>> built;
-    if (const auto found = built.find(name); found != built.end())
+    if (const auto found = built.find(key); found != built.end())
         return found->second.get();
+    const std::string name = key.substr(0, key.find('#'));
     const bool plain = name == "gemma3-plain";
     const fs::path folder = folderOf(plain ? "gemma3" : name);
-    std::unique_ptr<PreTrainedTokenizer>& tokenizer = built[name];
+    std::unique_ptr<PreTrainedTokenizer>& tokenizer = built[key];
     if (fs::exists(folder / "tokenizer.json") && fs::exists(folder / "tokenizer_config.json")) {
         const Hub::Config data = fileConfig(folder / "tokenizer.json");
         tokenizer = std::make_unique<PreTrainedTokenizer>(fileConfig(folder / "tokenizer_config.json"),
@@ -75,45 +83,133 @@ const std::string& benchText()
     return text;
 }
 
-void encode(benchmark::State& state, const std::string& name)
+const std::string& proseText()
 {
-    const PreTrainedTokenizer* tokenizer = tokenizerNamed(name);
-    if (!tokenizer) {
+    static const std::string text = QelBench::licenceProse(100 << 10);
+    return text;
+}
+
+const PreTrainedTokenizer* tokenizerFor(benchmark::State& state, const std::string& key)
+{
+    const PreTrainedTokenizer* tokenizer = tokenizerNamed(key);
+    if (!tokenizer)
         state.SkipWithError("tokenizer files missing: run scripts/fetch-tokenizer-files");
+    return tokenizer;
+}
+
+void encodeText(benchmark::State& state, const std::string& name, const std::string& text)
+{
+    const PreTrainedTokenizer* tokenizer = tokenizerFor(state, name);
+    if (!tokenizer)
+        return;
+    if (text.empty()) {
+        state.SkipWithError("no text: /usr/share/common-licenses is missing");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(tokenizer->encode(benchText(), false));
-    state.SetBytesProcessed(static_cast<int64_t>(benchText().size()) * state.iterations());
+        benchmark::DoNotOptimize(tokenizer->encode(text, false));
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 
-// Eight threads encode the text at once, each with the one shared tokenizer;
-// the rate counts the bytes of all eight.
+void encode(benchmark::State& state, const std::string& name)
+{
+    encodeText(state, name, benchText());
+}
+
+void encodeProse(benchmark::State& state, const std::string& name)
+{
+    encodeText(state, name, proseText());
+}
+
+// Every word new to the tokenizer: a tokenizer of its own first remembers as
+// many other words as it keeps, so none of the timed ones is remembered.
+void encodeUnseen(benchmark::State& state, const std::string& name)
+{
+    const PreTrainedTokenizer* tokenizer = tokenizerFor(state, name + "#unseen");
+    if (!tokenizer)
+        return;
+    static const std::string filler = QelBench::unseenWords(400 << 10, 1);
+    static const std::string text = QelBench::unseenWords(100 << 10, 2);
+    benchmark::DoNotOptimize(tokenizer->encode(filler, false));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tokenizer->encode(text, false));
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+
+struct ThreadsTiming {
+    double seconds = 0;    // from the first start to the last end
+    double cpuSeconds = 0; // of all the threads together
+};
+
+// Encodes the text on `threadCount` threads at once, each with the one
+// tokenizer.
+ThreadsTiming timeOnThreads(const PreTrainedTokenizer& tokenizer, const std::string& text, int threadCount)
+{
+    std::vector<double> cpuSeconds(static_cast<std::size_t>(threadCount));
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (std::size_t index = 0; index < cpuSeconds.size(); ++index)
+        threads.emplace_back([&, index] {
+            const double cpuStart = QelBench::threadCPUSeconds();
+            benchmark::DoNotOptimize(tokenizer.encode(text, false));
+            cpuSeconds[index] = QelBench::threadCPUSeconds() - cpuStart;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ThreadsTiming timing;
+    timing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (double seconds : cpuSeconds)
+        timing.cpuSeconds += seconds;
+    return timing;
+}
+
+// Eight threads encode the text at once; the rate counts the bytes of all
+// eight.
 void encodeOnEightThreads(benchmark::State& state, const std::string& name)
 {
-    const PreTrainedTokenizer* tokenizer = tokenizerNamed(name);
-    if (!tokenizer) {
-        state.SkipWithError("tokenizer files missing: run scripts/fetch-tokenizer-files");
+    const PreTrainedTokenizer* tokenizer = tokenizerFor(state, name);
+    if (!tokenizer)
         return;
-    }
     constexpr int threadCount = 8;
-    for (auto _ : state) {
-        std::vector<std::thread> threads;
-        for (int index = 0; index < threadCount; ++index)
-            threads.emplace_back([&] { benchmark::DoNotOptimize(tokenizer->encode(benchText(), false)); });
-        for (std::thread& thread : threads)
-            thread.join();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(timeOnThreads(*tokenizer, benchText(), threadCount));
     state.SetBytesProcessed(static_cast<int64_t>(benchText().size()) * threadCount * state.iterations());
+}
+
+// Each iteration encodes the text once on one thread and then on four threads
+// at once: "speedUp" is how many times the bytes per second of one thread the
+// four give together, with both timed within the same iterations.
+// "cpuPerText" is the processor time one text takes on each of the four
+// beside the time it takes alone: above 1, the threads slow each other down
+// (or the machine gave them fewer cores than four).
+void encodeOnFourThreadsAgainstOne(benchmark::State& state, const std::string& name)
+{
+    const PreTrainedTokenizer* tokenizer = tokenizerFor(state, name);
+    if (!tokenizer)
+        return;
+    constexpr int threadCount = 4;
+    ThreadsTiming one;
+    ThreadsTiming four;
+    for (auto _ : state) {
+        const ThreadsTiming alone = timeOnThreads(*tokenizer, benchText(), 1);
+        const ThreadsTiming together = timeOnThreads(*tokenizer, benchText(), threadCount);
+        one.seconds += alone.seconds;
+        one.cpuSeconds += alone.cpuSeconds;
+        four.seconds += together.seconds;
+        four.cpuSeconds += together.cpuSeconds;
+    }
+    const double bytes = static_cast<double>(benchText().size()) * static_cast<double>(state.iterations());
+    state.counters["oneThreadMBps"] = bytes / one.seconds / 1e6;
+    state.counters["perThreadOfFourMBps"] = bytes / four.seconds / 1e6;
+    state.counters["speedUp"] = threadCount * one.seconds / four.seconds;
+    state.counters["cpuPerText"] = four.cpuSeconds / threadCount / one.cpuSeconds;
 }
 
 void decode(benchmark::State& state, const std::string& name)
 {
-    const PreTrainedTokenizer* tokenizer = tokenizerNamed(name);
-    if (!tokenizer) {
-        state.SkipWithError("tokenizer files missing: run scripts/fetch-tokenizer-files");
+    const PreTrainedTokenizer* tokenizer = tokenizerFor(state, name);
+    if (!tokenizer)
         return;
-    }
     const std::vector<int> ids = tokenizer->encode(benchText(), false);
     for (auto _ : state)
         benchmark::DoNotOptimize(tokenizer->decode(ids));
@@ -122,6 +218,9 @@ void decode(benchmark::State& state, const std::string& name)
 
 #define QEL_TOKENIZER_BENCHMARKS(name)                                                                                 \
     BENCHMARK_CAPTURE(encode, name, #name)->Unit(benchmark::kMillisecond);                                             \
+    BENCHMARK_CAPTURE(encodeProse, name, #name)->Unit(benchmark::kMillisecond);                                        \
+    BENCHMARK_CAPTURE(encodeUnseen, name, #name)->Unit(benchmark::kMillisecond);                                       \
+    BENCHMARK_CAPTURE(encodeOnFourThreadsAgainstOne, name, #name)->Unit(benchmark::kMillisecond)->UseRealTime();       \
     BENCHMARK_CAPTURE(encodeOnEightThreads, name, #name)->Unit(benchmark::kMillisecond)->UseRealTime();                \
     BENCHMARK_CAPTURE(decode, name, #name)->Unit(benchmark::kMillisecond);
 
