@@ -139,6 +139,8 @@ Downloader::Outcome Downloader::fetch(std::stop_token stop, const Transfer& tran
     for (;;) {
         Platform::HTTPRequest request{
             .url = transfer.url, .headers = transfer.headers, .idleTimeout = transfer.idleTimeout};
+        // The range starts where the file on disk ends.
+        file.flush();
         const std::int64_t resumeSize = file.size();
         if (resumeSize > 0)
             request.headers.emplace_back("Range", "bytes=" + std::to_string(resumeSize) + "-");

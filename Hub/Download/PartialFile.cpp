@@ -1,12 +1,9 @@
 #include "Hub/Download/PartialFile.h"
 
 #include <cerrno>
-#include <condition_variable>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -16,8 +13,9 @@ namespace {
 
 // The most that one piece of a body adds to a batch that is not yet full.
 constexpr std::size_t largestPiece = 16'384;
-// The hasher is woken once this much arrived, not for every piece.
-constexpr std::size_t hashingStride = 1 << 20;
+// A batch goes to the file in writes of this size: one write of a whole batch
+// took the system several times as long to take in.
+constexpr std::size_t writePiece = 256 * 1024;
 
 [[noreturn]] void fail(const std::filesystem::path& path, const char* step)
 {
@@ -26,63 +24,6 @@ constexpr std::size_t hashingStride = 1 << 20;
 
 } // namespace
 
-// Follows the batch as it fills: the bytes before `published` are stable and
-// hashed on this thread while later ones arrive. The gathering thread touches
-// the digests only once the hasher has caught up.
-struct PartialFile::Hasher {
-    std::mutex mutex;
-    std::condition_variable_any changed;
-    const char* batch = nullptr;
-    std::size_t published = 0;
-    std::size_t hashed = 0;
-    Platform::SHA256 hash;
-    Platform::SHA256 beforeBatch;
-    std::jthread thread{[this](std::stop_token stop) { run(stop); }};
-
-    void run(std::stop_token stop)
-    {
-        std::unique_lock lock(mutex);
-        while (changed.wait(lock, stop, [&] { return hashed < published; })) {
-            const char* from = batch + hashed;
-            const std::size_t count = published - hashed;
-            lock.unlock();
-            hash.update(std::string_view(from, count));
-            lock.lock();
-            hashed += count;
-            changed.notify_all();
-        }
-    }
-
-    void publish(const std::string& bytes)
-    {
-        {
-            std::lock_guard lock(mutex);
-            batch = bytes.data();
-            published = bytes.size();
-        }
-        changed.notify_all();
-    }
-
-    // Hashes everything gathered so far before it returns.
-    void waitUntilHashed(const std::string& bytes)
-    {
-        publish(bytes);
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return hashed == published; });
-    }
-
-    // After the hasher caught up: the batch is gone, kept in the digest or not.
-    void startBatch(bool keepDigest)
-    {
-        std::lock_guard lock(mutex);
-        published = hashed = 0;
-        if (keepDigest)
-            beforeBatch = hash;
-        else
-            hash = beforeBatch;
-    }
-};
-
 PartialFile::PartialFile(std::filesystem::path path, bool hashed, std::size_t batchSize) : path_(std::move(path))
 {
     // A link in the partial file's place would lead the writes out of the cache.
@@ -90,55 +31,82 @@ PartialFile::PartialFile(std::filesystem::path path, bool hashed, std::size_t ba
     if (descriptor_ < 0)
         fail(path_, "Cannot open the partial download");
     batch_.reserve(batchSize + largestPiece);
+    handed_.reserve(batchSize + largestPiece);
     if (!hashed) {
         const off_t end = ::lseek(descriptor_, 0, SEEK_END);
         if (end < 0)
             fail(path_, "Cannot seek in");
         size_ = end;
-        return;
+    } else {
+        hash_.emplace();
+        std::vector<char> block(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t count = ::read(descriptor_, block.data(), block.size());
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                fail(path_, "Cannot read");
+            if (count == 0)
+                break;
+            hash_->update(std::string_view(block.data(), static_cast<std::size_t>(count)));
+            size_ += count;
+        }
     }
-    hasher_ = std::make_unique<Hasher>();
-    std::vector<char> block(std::size_t{1} << 20);
-    for (;;) {
-        const ssize_t count = ::read(descriptor_, block.data(), block.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            fail(path_, "Cannot read");
-        if (count == 0)
-            break;
-        hasher_->hash.update(std::string_view(block.data(), static_cast<std::size_t>(count)));
-        size_ += count;
-    }
-    hasher_->startBatch(true);
+    writer_ = std::jthread([this](std::stop_token stop) { serve(stop, &PartialFile::writeHanded); });
+    if (hash_)
+        hasher_ = std::jthread([this](std::stop_token stop) { serve(stop, &PartialFile::hashHanded); });
 }
 
 PartialFile::~PartialFile()
 {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return unfinished_ == 0; });
+    }
+    writer_ = {};
+    hasher_ = {};
     if (descriptor_ >= 0)
         ::close(descriptor_);
 }
 
-void PartialFile::gather(std::string_view bytes)
+void PartialFile::serve(std::stop_token stop, void (PartialFile::*work)())
 {
-    // Growing the batch would move the bytes the hasher reads.
-    if (hasher_ && batch_.size() + bytes.size() > batch_.capacity()) {
-        hasher_->waitUntilHashed(batch_);
-        publishedSize_ = batch_.size();
-    }
-    batch_.append(bytes);
-    if (hasher_ && batch_.size() - publishedSize_ >= hashingStride) {
-        hasher_->publish(batch_);
-        publishedSize_ = batch_.size();
+    std::uint64_t done = 0;
+    std::unique_lock lock(mutex_);
+    while (changed_.wait(lock, stop, [&] { return handedBatches_ > done; })) {
+        done = handedBatches_;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            (this->*work)();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !failure_)
+            failure_ = failure;
+        if (--unfinished_ == 0)
+            changed_.notify_all();
     }
 }
 
-void PartialFile::writeBatch()
+void PartialFile::writeHanded()
 {
-    // The hasher reads the batch's last bytes while they are written.
-    if (hasher_)
-        hasher_->publish(batch_);
-    std::string_view bytes = batch_;
+    for (std::size_t offset = 0; offset < handed_.size(); offset += writePiece)
+        writeAll(std::string_view(handed_).substr(offset, writePiece));
+    // The system starts putting the batch on disk now, while the transfer goes
+    // on, instead of when it gets round to it or the final flush asks for all
+    // of it. A failure here shows at that flush.
+    ::sync_file_range(descriptor_, handedAt_, static_cast<off_t>(handed_.size()), SYNC_FILE_RANGE_WRITE);
+}
+
+void PartialFile::hashHanded()
+{
+    hash_->update(handed_);
+}
+
+void PartialFile::writeAll(std::string_view bytes)
+{
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
@@ -146,40 +114,65 @@ void PartialFile::writeBatch()
         if (written < 0)
             fail(path_, "Cannot write");
         bytes.remove_prefix(static_cast<std::size_t>(written));
-        size_ += written;
     }
-    if (hasher_) {
-        hasher_->waitUntilHashed(batch_);
-        hasher_->startBatch(true);
-    }
+}
+
+void PartialFile::waitForHanded(std::unique_lock<std::mutex>& lock)
+{
+    changed_.wait(lock, [&] { return unfinished_ == 0; });
+    // A batch that could not be written leaves the file's end unknown: every
+    // later step fails too.
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+void PartialFile::gather(std::string_view bytes)
+{
+    batch_.append(bytes);
+}
+
+void PartialFile::writeBatch()
+{
+    std::unique_lock lock(mutex_);
+    waitForHanded(lock);
+    if (batch_.empty())
+        return;
+    // The buffer of the batch before gathers the next one.
+    std::swap(batch_, handed_);
     batch_.clear();
-    publishedSize_ = 0;
+    handedAt_ = size_;
+    size_ += static_cast<std::int64_t>(handed_.size());
+    ++handedBatches_;
+    unfinished_ = hash_ ? 2 : 1;
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void PartialFile::flush()
+{
+    std::unique_lock lock(mutex_);
+    waitForHanded(lock);
 }
 
 void PartialFile::discardBatch()
 {
-    if (hasher_) {
-        hasher_->waitUntilHashed(batch_);
-        hasher_->startBatch(false);
-    }
     batch_.clear();
-    publishedSize_ = 0;
 }
 
 void PartialFile::truncate()
 {
     discardBatch();
+    flush();
     if (::ftruncate(descriptor_, 0) != 0 || ::lseek(descriptor_, 0, SEEK_SET) != 0)
         fail(path_, "Cannot empty");
     size_ = 0;
-    if (hasher_) {
-        hasher_->hash = Platform::SHA256();
-        hasher_->startBatch(true);
-    }
+    if (hash_)
+        hash_.emplace();
 }
 
 void PartialFile::close()
 {
+    flush();
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0)
@@ -188,10 +181,11 @@ void PartialFile::close()
 
 std::optional<std::string> PartialFile::finishHash()
 {
-    if (!hasher_)
+    if (!hash_)
         return std::nullopt;
     discardBatch();
-    return hasher_->hash.finishHex();
+    flush();
+    return hash_->finishHex();
 }
 
 } // namespace Hub

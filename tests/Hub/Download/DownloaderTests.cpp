@@ -184,6 +184,22 @@ TEST_F(DownloaderTest, FailsOnAnErrorStatusWithoutTouchingThePartialFile)
     EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
+TEST_F(DownloaderTest, FailsWhenThePartialFileCannotBeWrittenAndPutsNothingInPlace)
+{
+    // Every write to this device fails for want of space, a batch's on the
+    // writing thread as well as the last part one's.
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::string body = bytes(5000);
+    server.respond("/f.bin", {.body = body});
+    for (const std::int64_t chunkSize : {std::int64_t{1000}, Downloader::defaultChunkSize}) {
+        auto loader = std::make_unique<Downloader>(destination, "/dev/full", false, chunkSize);
+        auto states = loader->download(url(), std::nullopt, std::nullopt, body.size(), 10, 5);
+        EXPECT_EQ(errorOf<std::system_error>(statesOf(states).back()).code(), std::errc::no_space_on_device);
+        EXPECT_FALSE(std::filesystem::exists(destination));
+    }
+}
+
 TEST_F(DownloaderTest, NeverLetsAServerThatIgnoresRangesCorruptTheFile)
 {
     const std::string body = bytes(16);

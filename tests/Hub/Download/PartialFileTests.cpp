@@ -63,3 +63,17 @@ TEST(PartialFileTest, LeavesDiscardedAndTruncatedBytesOutOfTheDigest)
     EXPECT_EQ(plain.finishHash(), std::nullopt);
     EXPECT_THROW(PartialFile(folder / "absent", false, 1024), std::system_error);
 }
+
+TEST(PartialFileTest, AWriteThatFailsFailsEveryLaterStep)
+{
+    // Every write to this device fails for want of space.
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    PartialFile file("/dev/full", false, 1024);
+    file.gather("lost");
+    file.writeBatch(); // handed over: the write fails on the writing thread
+    EXPECT_THROW(file.flush(), std::system_error);
+    file.gather("more");
+    EXPECT_THROW(file.writeBatch(), std::system_error);
+    EXPECT_THROW(file.close(), std::system_error);
+}
