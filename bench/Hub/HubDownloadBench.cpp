@@ -1,10 +1,11 @@
 // Downloads into the hub cache: SHA-256 over 1 GiB in memory beside a single
 // EVP_Digest call; a 1 GB loopback transfer through the downloader, plain and
 // hashed while it writes, beside the session's plain download, with the growth
-// of resident memory while it runs and the offset a transfer cut at 500 MB
-// resumes from; and the cache's two ways of confirming 1,000 cached 1 MB files
-// without a transfer (same commit, or content matching a SHA-256 etag). Compare
-// figures of one run: the machine is shared.
+// of resident memory while it runs, and the three in turn within each
+// iteration for their ratios; the offset a transfer cut at 500 MB resumes
+// from; and the cache's two ways of confirming 1,000 cached 1 MB files
+// without a transfer (same commit, or content matching a SHA-256 etag).
+// Compare figures of one run: the machine is shared.
 #include "Hub/Api/HubApi.h"
 #include "Hub/Download/Downloader.h"
 #include "Hub/Download/HubFileDownloader.h"
@@ -17,6 +18,7 @@
 #include <openssl/evp.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -247,6 +249,62 @@ void BM_DownloaderTransfer(benchmark::State& state)
     state.counters["rssGrowthMiB"] = growth;
 }
 BENCHMARK(BM_DownloaderTransfer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The downloader's whole road to a file in place (batches, the durable move,
+// and with a SHA-256 etag the hash) beside the session's plain download of
+// the same file, one after the other in each iteration so that the machine's
+// drift touches both alike. Files of the round before are removed untimed:
+// freeing a gigabyte of disk is no part of either.
+void BM_DownloaderAgainstSession(benchmark::State& state)
+{
+    StreamingServer server;
+    const Platform::HTTPSession session;
+    contentDigest();
+    const auto folder = scratchFolder();
+    const auto seconds = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto removeFiles = [&] {
+        for (const char* name : {"session.bin", "file.bin", "file.incomplete"})
+            std::filesystem::remove(folder / name);
+    };
+    const auto downloaderRun = [&](bool hashed) {
+        std::ofstream(folder / "file.incomplete").flush();
+        Hub::Downloader downloader(folder / "file.bin", folder / "file.incomplete");
+        auto states = downloader.download(server.url(), std::nullopt, std::nullopt, transferSize, 10, 5,
+                                          hashed ? std::optional(contentDigest()) : std::nullopt);
+        while (auto next = states.next())
+            if (next->kind == Hub::DownloadState::Kind::completed || next->kind == Hub::DownloadState::Kind::failed) {
+                if (next->kind == Hub::DownloadState::Kind::failed)
+                    state.SkipWithError("the transfer failed");
+                break;
+            }
+    };
+    double sessionSeconds = 0;
+    double plainSeconds = 0;
+    double hashedSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeFiles();
+        state.ResumeTiming();
+        sessionSeconds += seconds([&] { session.download(server.url(), folder / "session.bin"); });
+        state.PauseTiming();
+        removeFiles();
+        state.ResumeTiming();
+        plainSeconds += seconds([&] { downloaderRun(false); });
+        state.PauseTiming();
+        removeFiles();
+        state.ResumeTiming();
+        hashedSeconds += seconds([&] { downloaderRun(true); });
+    }
+    removeFiles();
+    state.counters["sessionMBps"] = static_cast<double>(state.iterations() * transferSize) / sessionSeconds / 1e6;
+    state.counters["plainRatio"] = plainSeconds / sessionSeconds;
+    state.counters["hashedRatio"] = hashedSeconds / sessionSeconds;
+}
+BENCHMARK(BM_DownloaderAgainstSession)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A transfer cut at 500 MB, then the resumed one: the offset it asks from.
 void BM_DownloaderResumesAfterACut(benchmark::State& state)
