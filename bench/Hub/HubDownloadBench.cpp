@@ -222,6 +222,23 @@ void BM_SessionDownload(benchmark::State& state)
 BENCHMARK(BM_SessionDownload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Argument 1: with a SHA-256 etag, hashed while writing.
+// The file through a downloader into folder/file.bin, by way of a fresh
+// partial file; with `hashed`, against the content's SHA-256.
+void downloadWithDownloader(benchmark::State& state, const StreamingServer& server, const std::filesystem::path& folder,
+                            bool hashed)
+{
+    std::ofstream(folder / "file.incomplete").flush();
+    Hub::Downloader downloader(folder / "file.bin", folder / "file.incomplete");
+    auto states = downloader.download(server.url(), std::nullopt, std::nullopt, transferSize, 10, 5,
+                                      hashed ? std::optional(contentDigest()) : std::nullopt);
+    while (auto next = states.next())
+        if (next->kind == Hub::DownloadState::Kind::completed || next->kind == Hub::DownloadState::Kind::failed) {
+            if (next->kind == Hub::DownloadState::Kind::failed)
+                state.SkipWithError("the transfer failed");
+            break;
+        }
+}
+
 void BM_DownloaderTransfer(benchmark::State& state)
 {
     StreamingServer server;
@@ -231,17 +248,8 @@ void BM_DownloaderTransfer(benchmark::State& state)
     const auto folder = scratchFolder();
     double growth = 0;
     for (auto _ : state) {
-        std::ofstream(folder / "file.incomplete").flush();
-        Hub::Downloader downloader(folder / "file.bin", folder / "file.incomplete");
         ResidentGrowth resident;
-        auto states = downloader.download(server.url(), std::nullopt, std::nullopt, transferSize, 10, 5,
-                                          hashed ? std::optional(contentDigest()) : std::nullopt);
-        while (auto next = states.next())
-            if (next->kind == Hub::DownloadState::Kind::completed || next->kind == Hub::DownloadState::Kind::failed) {
-                if (next->kind == Hub::DownloadState::Kind::failed)
-                    state.SkipWithError("the transfer failed");
-                break;
-            }
+        downloadWithDownloader(state, server, folder, hashed);
         growth = std::max(growth, resident.mebibytes());
     }
     std::filesystem::remove(folder / "file.bin");
@@ -270,18 +278,6 @@ void BM_DownloaderAgainstSession(benchmark::State& state)
         for (const char* name : {"session.bin", "file.bin", "file.incomplete"})
             std::filesystem::remove(folder / name);
     };
-    const auto downloaderRun = [&](bool hashed) {
-        std::ofstream(folder / "file.incomplete").flush();
-        Hub::Downloader downloader(folder / "file.bin", folder / "file.incomplete");
-        auto states = downloader.download(server.url(), std::nullopt, std::nullopt, transferSize, 10, 5,
-                                          hashed ? std::optional(contentDigest()) : std::nullopt);
-        while (auto next = states.next())
-            if (next->kind == Hub::DownloadState::Kind::completed || next->kind == Hub::DownloadState::Kind::failed) {
-                if (next->kind == Hub::DownloadState::Kind::failed)
-                    state.SkipWithError("the transfer failed");
-                break;
-            }
-    };
     double sessionSeconds = 0;
     double plainSeconds = 0;
     double hashedSeconds = 0;
@@ -293,11 +289,11 @@ void BM_DownloaderAgainstSession(benchmark::State& state)
         state.PauseTiming();
         removeFiles();
         state.ResumeTiming();
-        plainSeconds += seconds([&] { downloaderRun(false); });
+        plainSeconds += seconds([&] { downloadWithDownloader(state, server, folder, false); });
         state.PauseTiming();
         removeFiles();
         state.ResumeTiming();
-        hashedSeconds += seconds([&] { downloaderRun(true); });
+        hashedSeconds += seconds([&] { downloadWithDownloader(state, server, folder, true); });
     }
     removeFiles();
     state.counters["sessionMBps"] = static_cast<double>(state.iterations() * transferSize) / sessionSeconds / 1e6;
