@@ -18,9 +18,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -141,27 +143,65 @@ struct ThreadsTiming {
     double cpuSeconds = 0; // of all the threads together
 };
 
-// Encodes the text on `threadCount` threads at once, each with the one
-// tokenizer.
-ThreadsTiming timeOnThreads(const PreTrainedTokenizer& tokenizer, const std::string& text, int threadCount)
-{
-    std::vector<double> cpuSeconds(static_cast<std::size_t>(threadCount));
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> threads;
-    for (std::size_t index = 0; index < cpuSeconds.size(); ++index)
-        threads.emplace_back([&, index] {
+// Threads that encode the text with the one tokenizer when asked, kept from
+// round to round as an application keeps its threads: a fresh thread's first
+// text would also pay for the thread's memory.
+class EncodingCrew {
+public:
+    EncodingCrew(const PreTrainedTokenizer& tokenizer, const std::string& text, int size)
+        : tokenizer_(tokenizer), text_(text), cpuSeconds_(static_cast<std::size_t>(size))
+    {
+        for (int index = 0; index < size; ++index)
+            threads_.emplace_back([this, index](std::stop_token stop) { work(stop, index); });
+    }
+
+    // The first `count` threads encode the text once, all at once.
+    ThreadsTiming round(int count)
+    {
+        std::unique_lock lock(mutex_);
+        asked_ = count;
+        running_ = count;
+        ++round_;
+        const auto start = std::chrono::steady_clock::now();
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return running_ == 0; });
+        ThreadsTiming timing;
+        timing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int index = 0; index < count; ++index)
+            timing.cpuSeconds += cpuSeconds_[static_cast<std::size_t>(index)];
+        return timing;
+    }
+
+private:
+    void work(std::stop_token stop, int index)
+    {
+        std::uint64_t seen = 0;
+        std::unique_lock lock(mutex_);
+        while (changed_.wait(lock, stop, [&] { return round_ > seen; })) {
+            seen = round_;
+            if (index >= asked_)
+                continue;
+            lock.unlock();
             const double cpuStart = QelBench::threadCPUSeconds();
-            benchmark::DoNotOptimize(tokenizer.encode(text, false));
-            cpuSeconds[index] = QelBench::threadCPUSeconds() - cpuStart;
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    ThreadsTiming timing;
-    timing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (double seconds : cpuSeconds)
-        timing.cpuSeconds += seconds;
-    return timing;
-}
+            benchmark::DoNotOptimize(tokenizer_.encode(text_, false));
+            const double cpuSeconds = QelBench::threadCPUSeconds() - cpuStart;
+            lock.lock();
+            cpuSeconds_[static_cast<std::size_t>(index)] = cpuSeconds;
+            if (--running_ == 0)
+                changed_.notify_all();
+        }
+    }
+
+    const PreTrainedTokenizer& tokenizer_;
+    const std::string& text_;
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::uint64_t round_ = 0;
+    int asked_ = 0;
+    int running_ = 0;
+    std::vector<double> cpuSeconds_;
+    std::vector<std::jthread> threads_;
+};
 
 // Eight threads encode the text at once; the rate counts the bytes of all
 // eight.
@@ -171,8 +211,9 @@ void encodeOnEightThreads(benchmark::State& state, const std::string& name)
     if (!tokenizer)
         return;
     constexpr int threadCount = 8;
+    EncodingCrew crew(*tokenizer, benchText(), threadCount);
     for (auto _ : state)
-        benchmark::DoNotOptimize(timeOnThreads(*tokenizer, benchText(), threadCount));
+        benchmark::DoNotOptimize(crew.round(threadCount));
     state.SetBytesProcessed(static_cast<int64_t>(benchText().size()) * threadCount * state.iterations());
 }
 
@@ -180,19 +221,21 @@ void encodeOnEightThreads(benchmark::State& state, const std::string& name)
 // at once: "speedUp" is how many times the bytes per second of one thread the
 // four give together, with both timed within the same iterations.
 // "cpuPerText" is the processor time one text takes on each of the four
-// beside the time it takes alone: above 1, the threads slow each other down
-// (or the machine gave them fewer cores than four).
+// beside the time it takes alone: above 1, the threads slow each other down.
+// "coresOfOne" and "coresOfFour" are how many cores the one thread and the
+// four had: on a busy machine, fewer than one and four.
 void encodeOnFourThreadsAgainstOne(benchmark::State& state, const std::string& name)
 {
     const PreTrainedTokenizer* tokenizer = tokenizerFor(state, name);
     if (!tokenizer)
         return;
     constexpr int threadCount = 4;
+    EncodingCrew crew(*tokenizer, benchText(), threadCount);
     ThreadsTiming one;
     ThreadsTiming four;
     for (auto _ : state) {
-        const ThreadsTiming alone = timeOnThreads(*tokenizer, benchText(), 1);
-        const ThreadsTiming together = timeOnThreads(*tokenizer, benchText(), threadCount);
+        const ThreadsTiming alone = crew.round(1);
+        const ThreadsTiming together = crew.round(threadCount);
         one.seconds += alone.seconds;
         one.cpuSeconds += alone.cpuSeconds;
         four.seconds += together.seconds;
@@ -203,6 +246,8 @@ void encodeOnFourThreadsAgainstOne(benchmark::State& state, const std::string& n
     state.counters["perThreadOfFourMBps"] = bytes / four.seconds / 1e6;
     state.counters["speedUp"] = threadCount * one.seconds / four.seconds;
     state.counters["cpuPerText"] = four.cpuSeconds / threadCount / one.cpuSeconds;
+    state.counters["coresOfOne"] = one.cpuSeconds / one.seconds;
+    state.counters["coresOfFour"] = four.cpuSeconds / four.seconds;
 }
 
 void decode(benchmark::State& state, const std::string& name)
