@@ -29,12 +29,7 @@ void BM_EngineBatchOfThirtySecondArrays(benchmark::State& state)
     }
     Platform::ML::setComputeThreads(1);
     const std::vector<std::vector<float>> arrays(arrayCount, benchAudio());
-    RadozodEri::DecodingOptions options;
-    options.language = "en";
-    options.firstTokenLogProbThreshold.reset();
-    options.temperatureFallbackCount = 0;
-    options.sampleLength = 64;
-    options.concurrentWorkerCount = state.range(0);
+    const auto options = shortWindows(state.range(0));
 
     long peakGrowthKiB = 0;
     double tokens = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -91,6 +92,29 @@ std::vector<float> benchAudio()
         const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 0.37 * t);
         samples[i] = static_cast<float>(
             0.3 * envelope * (std::sin(2 * M_PI * (300 * t + 40 * t * t)) + 0.5 * std::sin(2 * M_PI * 1234 * t)));
+    }
+    return samples;
+}
+
+std::vector<float> speechLikeHour()
+{
+    constexpr std::int64_t kSampleRate = 16000;
+    constexpr std::size_t kHourSamples = 3600 * kSampleRate;
+    const auto voice = benchAudio();
+    std::vector<float> samples;
+    samples.reserve(kHourSamples);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::int64_t> burst(kSampleRate * 3 / 2, kSampleRate * 6);
+    std::uniform_int_distribution<std::int64_t> pause(kSampleRate / 5, kSampleRate * 3 / 2);
+    std::uniform_real_distribution<float> noise(-0.005f, 0.005f);
+    std::size_t voiceAt = 0;
+    while (samples.size() < kHourSamples) {
+        for (std::int64_t i = burst(random); i > 0 && samples.size() < kHourSamples; --i) {
+            samples.push_back(voice[voiceAt]);
+            voiceAt = (voiceAt + 1) % voice.size();
+        }
+        for (std::int64_t i = pause(random); i > 0 && samples.size() < kHourSamples; --i)
+            samples.push_back(noise(random));
     }
     return samples;
 }

@@ -26,6 +26,10 @@ const Platform::ML::WhisperModel& benchModel(ModelSize size);
 // 30 s of deterministic audio: gliding tones with an envelope.
 std::vector<float> benchAudio();
 
+// One hour of bursts of 1.5 to 6 s of benchAudio() between pauses of 0.2 to
+// 1.5 s of faint noise, so the energy detector finds silences to cut at.
+std::vector<float> speechLikeHour();
+
 // The log-mel spectrogram of benchAudio() for the model.
 std::vector<float> benchMel(const Platform::ML::WhisperModel& model);
 

@@ -1,18 +1,21 @@
-// The built-in engine's transcription of a 10 s clip beside the engine
-// library's, on the same random English model (its converted folders for the
-// one, its file for the other) at the same thread count, the built-in engine
-// decoding greedily with the library's fixed policy. Both engines read the
-// test tokenizer's pieces, so their texts, and token counts, are the same.
-#include "bench/BenchModels.h"
+// The built-in engine's transcription of a clip beside the engine library's,
+// on the same random English model (its converted folders for the one, its
+// file for the other) at the same thread count, the built-in engine decoding
+// greedily with the library's fixed policy. Both engines read the test
+// tokenizer's pieces, so their texts, and token counts, are the same.
+//  - BM_LibraryTranscriberClip, BM_BuiltInEngineClip: a 10 s clip in this
+//    process, the models loaded and warm.
+//  - BM_WholeProcessClip: a process that loads one engine and transcribes a
+//    10 s or 60 s clip once, the two engines' processes in turn; the time and
+//    peak memory of the built-in engine's against the library's, pair by pair.
+#include "bench/EngineProcess.h"
+#include "bench/EnglishModel.h"
 
 #include "Platform/ML/Ops/ComputeThreads.h"
 #include "QelCore/Decoding/WhisperTranscriber.h"
 #include "QelCore/Ggml/GgmlWhisperLoader.h"
-#include "RadozodEri/Core/RadozodEri.h"
-#include "tests/RadozodEri/Core/SpecialTokenMask.h"
-#include "tools/ModelFolder/WhisperFolders.h"
-#include "tools/TestTokenizer/TestTokenizer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,17 +28,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The most tokens one window of the built-in loop decodes after the English
-// start sequence.
-constexpr int kWindowTokenCap = 221;
 constexpr long kClipSamples = 10L * 16000;
 
-// An English random model of the size with the test tokenizer's pieces, its
-// folders and that tokenizer, written once per process and removed at exit.
+// The English model of each size, written once per process and removed at
+// exit, and loaded by each engine when a benchmark first asks.
 struct EnglishModel {
-    fs::path folder, ggml, folders, tokenizer;
+    fs::path folder;
+    EnglishModelFiles files;
     std::unique_ptr<Platform::ML::WhisperModel> model;
     std::shared_ptr<RadozodEri::RadozodEri> engine;
+
+    const Platform::ML::WhisperModel& libraryModel()
+    {
+        if (!model)
+            model = std::make_unique<Platform::ML::WhisperModel>(QelCore::loadGgmlWhisperModel(files.ggml));
+        return *model;
+    }
+    RadozodEri::RadozodEri& builtInEngine()
+    {
+        if (!engine)
+            engine = englishEngine(files);
+        return *engine;
+    }
 };
 
 class EnglishModels {
@@ -56,31 +70,9 @@ public:
         EnglishModel made;
         made.folder = fs::temp_directory_path() /
                       ("qel-bench-english-" + std::string(modelSizeName(size)) + "-" + std::to_string(::getpid()));
-        made.tokenizer = made.folder / "tokenizer";
-        if (!QelTools::writeFetchedTestTokenizer(made.tokenizer))
+        made.files = englishModelFiles(made.folder);
+        if (!writeEnglishModel(made.folder, size))
             return nullptr;
-        const bool tiny = size == ModelSize::Tiny;
-        made.ggml = made.folder / "model.bin";
-        QelTools::writeRandomGgmlModel(made.ggml, {.seed = 7,
-                                                   .vocab = QelTools::englishVocabularySize,
-                                                   .ftype = 1,
-                                                   .width = tiny ? 384 : 512,
-                                                   .heads = tiny ? 6 : 8,
-                                                   .layers = tiny ? 4 : 6,
-                                                   .pieces = QelTools::ordinaryPieces(made.tokenizer),
-                                                   .tokenEmbeddingSpread = 2.0f});
-        made.folders = made.folder / "folders";
-        QelTools::convertWhisperModel(made.ggml, made.folders);
-        made.model = std::make_unique<Platform::ML::WhisperModel>(QelCore::loadGgmlWhisperModel(made.ggml));
-        RadozodEri::RadozodEriConfig config;
-        config.modelFolder = made.folders.string();
-        config.tokenizerFolder = made.tokenizer;
-        config.download = false;
-        config.load = true;
-        config.verbose = false;
-        config.logitsFilters = {{std::make_shared<RandomWhisper::SpecialTokenMask>(
-            QelCore::SpecialTokens::forVocabularySize(QelTools::englishVocabularySize).endOfText)}};
-        made.engine = RadozodEri::RadozodEri::create(config);
         return &models_.emplace(size, std::move(made)).first->second;
     }
 
@@ -116,8 +108,9 @@ void BM_LibraryTranscriberClip(benchmark::State& state)
     if (!english)
         return;
     Platform::ML::setComputeThreads(threadsArgument(state));
-    const QelCore::WhisperVocabulary vocabulary(english->model->vocabulary);
-    QelCore::WhisperTranscriber transcriber(*english->model, vocabulary);
+    const auto& model = english->libraryModel();
+    const QelCore::WhisperVocabulary vocabulary(model.vocabulary);
+    QelCore::WhisperTranscriber transcriber(model, vocabulary);
     const auto audio = clip();
     const QelCore::DecodingSettings settings{.maxTokensPerWindow = kWindowTokenCap};
     std::string text = transcriber.transcribe(audio.data(), kClipSamples, settings);
@@ -125,17 +118,6 @@ void BM_LibraryTranscriberClip(benchmark::State& state)
         text = transcriber.transcribe(audio.data(), kClipSamples, settings);
     setTextSize(state, text);
     Platform::ML::setComputeThreads(0);
-}
-
-// The options that decode as the library does.
-RadozodEri::DecodingOptions libraryPolicy()
-{
-    RadozodEri::DecodingOptions options;
-    options.temperatureFallbackCount = 0;
-    options.firstTokenLogProbThreshold.reset();
-    options.withoutTimestamps = true;
-    options.suppressBlank = true;
-    return options;
 }
 
 void BM_BuiltInEngineClip(benchmark::State& state)
@@ -146,15 +128,63 @@ void BM_BuiltInEngineClip(benchmark::State& state)
         return;
     Platform::ML::setComputeThreads(threadsArgument(state));
     const auto audio = clip();
-    std::string text = english->engine->transcribe(audio, options, {}, {}).front()->text();
+    auto& engine = english->builtInEngine();
+    std::string text = engine.transcribe(audio, options, {}, {}).front()->text();
     for (auto _ : state)
-        text = english->engine->transcribe(audio, options, {}, {}).front()->text();
+        text = engine.transcribe(audio, options, {}, {}).front()->text();
     setTextSize(state, text);
     Platform::ML::setComputeThreads(0);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each iteration runs one pair: the library's process, then the built-in
+// engine's, after one unmeasured pair that brings the files into the page
+// cache. Quote the medians; the time of an iteration is the pair's.
+void BM_WholeProcessClip(benchmark::State& state)
+{
+    EnglishModel* english = englishModel(state);
+    if (!english)
+        return;
+    const std::string folder = english->folder.string();
+    const std::string threads = std::to_string(threadsArgument(state));
+    const std::string seconds = std::to_string(state.range(2));
+    const auto run = [&](const char* engine) { return runEngineProcess({engine, folder, seconds, threads}); };
+    run("library");
+    run("builtin");
+    std::vector<double> library, builtIn, ratio, extraPeak;
+    for (auto _ : state) {
+        const EngineProcess first = run("library");
+        const EngineProcess second = run("builtin");
+        if (first.figure("text_bytes") != second.figure("text_bytes")) {
+            state.SkipWithError("the engines' texts differ in length");
+            return;
+        }
+        library.push_back(first.seconds);
+        builtIn.push_back(second.seconds);
+        ratio.push_back(second.seconds / first.seconds);
+        extraPeak.push_back((second.figure("peak_kib") - first.figure("peak_kib")) / 1024);
+        state.SetIterationTime(first.seconds + second.seconds);
+    }
+    state.counters["library_s"] = median(library);
+    state.counters["builtin_s"] = median(builtIn);
+    state.counters["time_ratio"] = median(ratio);
+    state.counters["extra_peak_MiB"] = median(extraPeak);
+}
+
 BENCHMARK(BM_LibraryTranscriberClip)->Apply(tinyAndBaseAtOneAndAllThreads);
 BENCHMARK(BM_BuiltInEngineClip)->Apply(tinyAndBaseAtOneAndAllThreads);
+BENCHMARK(BM_WholeProcessClip)
+    ->ArgsProduct({{static_cast<int>(ModelSize::Tiny), static_cast<int>(ModelSize::Base)}, {1, 2}, {10, 60}})
+    ->ArgNames({"base", "threads", "seconds"})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace QelBench

@@ -4,8 +4,11 @@
 // one batch. Also the peak resident memory that one window's transcription
 // adds, the measure for the batch benchmark's growth per extra worker. Windows
 // are decoded once, at most 64 tokens each, as in the batch benchmark, and
-// each computation runs on one thread so that 4 workers fill 4 cores.
+// each computation runs on one thread so that 4 workers fill 4 cores. And the
+// chunked hour in a process of its own: its peak resident memory beside the
+// recording's samples, and its wall time.
 #include "bench/BenchModels.h"
+#include "bench/EngineProcess.h"
 #include "bench/ProcessStatus.h"
 #include "bench/TinyEnglishEngine.h"
 
@@ -17,50 +20,14 @@
 
 #include <chrono>
 #include <fstream>
-#include <random>
 
 namespace QelBench {
 namespace {
 
 constexpr std::int64_t sampleRate = 16000;
 constexpr std::int64_t windowSamples = 30 * sampleRate;
-constexpr std::size_t hourSamples = 3600 * sampleRate;
 // The engine's own padding when it cuts a recording.
 constexpr std::int64_t chunkWindowPadding = sampleRate;
-
-// Bursts of 1.5 to 6 s of the benchmarks' voice-like signal between pauses of
-// 0.2 to 1.5 s of faint noise, so the energy detector finds silences to cut at.
-std::vector<float> speechLikeHour()
-{
-    const auto voice = benchAudio();
-    std::vector<float> samples;
-    samples.reserve(hourSamples);
-    std::mt19937 random(11);
-    std::uniform_int_distribution<std::int64_t> burst(sampleRate * 3 / 2, sampleRate * 6);
-    std::uniform_int_distribution<std::int64_t> pause(sampleRate / 5, sampleRate * 3 / 2);
-    std::uniform_real_distribution<float> noise(-0.005f, 0.005f);
-    std::size_t voiceAt = 0;
-    while (samples.size() < hourSamples) {
-        for (std::int64_t i = burst(random); i > 0 && samples.size() < hourSamples; --i) {
-            samples.push_back(voice[voiceAt]);
-            voiceAt = (voiceAt + 1) % voice.size();
-        }
-        for (std::int64_t i = pause(random); i > 0 && samples.size() < hourSamples; --i)
-            samples.push_back(noise(random));
-    }
-    return samples;
-}
-
-RadozodEri::DecodingOptions shortWindows(std::int64_t workers)
-{
-    RadozodEri::DecodingOptions options;
-    options.language = "en";
-    options.firstTokenLogProbThreshold.reset();
-    options.temperatureFallbackCount = 0;
-    options.sampleLength = 64;
-    options.concurrentWorkerCount = workers;
-    return options;
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -138,6 +105,28 @@ void BM_EngineChunkedHour(benchmark::State& state)
     state.counters["whole_over_batch"] = wholeSeconds / batchSeconds;
 }
 BENCHMARK(BM_EngineChunkedHour)->ArgName("workers")->Arg(4)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// The process loads the engine, builds the hour and transcribes it, nothing
+// else; the same tokens and results digest say two builds did the same work.
+void BM_ChunkedHourProcess(benchmark::State& state)
+{
+    const auto* folders = tinyEnglishFolders();
+    if (!folders) {
+        state.SkipWithError("GPT-2's files are absent");
+        return;
+    }
+    EngineProcess run;
+    for (auto _ : state) {
+        run = runEngineProcess({"hour", folders->string(), std::to_string(state.range(0))});
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["peak_MiB"] = run.figure("peak_kib") / 1024;
+    state.counters["samples_MiB"] = run.figure("samples_kib") / 1024;
+    state.counters["results"] = run.figure("results");
+    state.counters["tokens"] = run.figure("tokens");
+    state.SetLabel("digest " + run.figures.at("digest"));
+}
+BENCHMARK(BM_ChunkedHourProcess)->ArgName("workers")->Arg(4)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 // The peak resident memory the engine's first transcription of one 30 s window
 // adds: the buffers each extra batch worker is expected to bring. Later
