@@ -86,11 +86,12 @@ void BM_EngineChunkedHour(benchmark::State& state)
         wholeTokens = decodedTokens(wholeResults);
         state.SetIterationTime(whole);
 
-        std::vector<std::vector<float>> arrays;
+        std::vector<std::span<const float>> arrays;
         for (const auto& chunk : chunks)
             arrays.push_back(chunk.audioSamples);
+        const std::vector<std::optional<RadozodEri::DecodingOptions>> options(arrays.size(), direct);
         start = std::chrono::steady_clock::now();
-        batchTokens = decodedTokens(transcriber->transcribeWithResults(arrays, direct));
+        batchTokens = decodedTokens(transcriber->transcribeWithOptions(arrays, options));
         batchSeconds += secondsSince(start);
     }
     Platform::ML::setComputeThreads(0);

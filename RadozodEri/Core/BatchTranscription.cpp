@@ -63,6 +63,12 @@ private:
     std::size_t remaining_;
 };
 
+// Views of arrays that outlive the batch, so no samples are copied.
+std::vector<std::span<const float>> viewsOf(const std::vector<std::vector<float>>& arrays)
+{
+    return {arrays.begin(), arrays.end()};
+}
+
 } // namespace
 
 std::vector<RadozodEri::OptionalTranscriptionResults>
@@ -124,11 +130,20 @@ std::vector<TranscriptionOutcome> RadozodEri::transcribeWithResults(const std::v
                                                                     std::stop_token stop)
 {
     const std::vector<std::optional<DecodingOptions>> options(audioArrays.size(), decodeOptions);
-    return transcribeWithOptions(audioArrays, options, std::nullopt, callback, std::move(stop));
+    return transcribeWithOptions(viewsOf(audioArrays), options, std::nullopt, callback, std::move(stop));
 }
 
 std::vector<TranscriptionOutcome>
 RadozodEri::transcribeWithOptions(const std::vector<std::vector<float>>& audioArrays,
+                                  const std::vector<std::optional<DecodingOptions>>& decodeOptionsArray,
+                                  const std::optional<std::vector<std::int64_t>>& seekOffsets,
+                                  const TranscriptionCallback& callback, std::stop_token stop)
+{
+    return transcribeWithOptions(viewsOf(audioArrays), decodeOptionsArray, seekOffsets, callback, std::move(stop));
+}
+
+std::vector<TranscriptionOutcome>
+RadozodEri::transcribeWithOptions(const std::vector<std::span<const float>>& audioArrays,
                                   const std::vector<std::optional<DecodingOptions>>& decodeOptionsArray,
                                   const std::optional<std::vector<std::int64_t>>& seekOffsets,
                                   const TranscriptionCallback& callback, std::stop_token stop)
@@ -140,7 +155,7 @@ RadozodEri::transcribeWithOptions(const std::vector<std::vector<float>>& audioAr
     if (audioArrays.empty())
         return {};
 
-    // Batches of positions rather than of arrays: the samples are not copied.
+    // Batches of positions rather than of arrays.
     std::vector<std::size_t> positions(audioArrays.size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     const std::int64_t count = workerCount(decodeOptionsArray);
@@ -191,7 +206,7 @@ RadozodEri::transcribeWithOptions(const std::vector<std::vector<float>>& audioAr
     return outcomes;
 }
 
-RadozodEri::TranscriptionResults RadozodEri::transcribeInVoiceChunks(const std::vector<float>& audioArray,
+RadozodEri::TranscriptionResults RadozodEri::transcribeInVoiceChunks(std::span<const float> audioArray,
                                                                      std::int64_t windowSamples,
                                                                      const DecodingOptions& decodeOptions,
                                                                      const TranscriptionCallback& callback,
@@ -201,7 +216,7 @@ RadozodEri::TranscriptionResults RadozodEri::transcribeInVoiceChunks(const std::
     if (!detector)
         detector = std::make_shared<EnergyVAD>(16000, 1600, 0, 0.02f);
     VADAudioChunker chunker(chunkWindowPadding, std::move(detector));
-    std::vector<AudioChunk> chunks = chunker.chunkAll(audioArray, windowSamples, decodeOptions);
+    const std::vector<AudioChunk> chunks = chunker.chunkAll(audioArray, windowSamples, decodeOptions);
     Logging::debug("Found " + std::to_string(chunks.size()) + " VAD chunks");
 
     const auto engineProgress = progress();
@@ -211,10 +226,11 @@ RadozodEri::TranscriptionResults RadozodEri::transcribeInVoiceChunks(const std::
     // Each chunk is decoded whole: the clip times belong to the whole recording.
     DecodingOptions chunkOptions = decodeOptions;
     chunkOptions.clipTimestamps.clear();
-    std::vector<std::vector<float>> arrays;
+    // The chunks are views of the recording, which outlives the batch.
+    std::vector<std::span<const float>> arrays;
     std::vector<std::int64_t> offsets;
-    for (AudioChunk& chunk : chunks) {
-        arrays.push_back(std::move(chunk.audioSamples));
+    for (const AudioChunk& chunk : chunks) {
+        arrays.push_back(chunk.audioSamples);
         offsets.push_back(chunk.seekOffsetIndex);
     }
     const std::vector<std::optional<DecodingOptions>> options(arrays.size(), chunkOptions);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -233,6 +234,12 @@ public:
     // Counts that do not match the arrays' give one failure, whatever the
     // number of arrays.
     virtual std::vector<TranscriptionOutcome>
+    transcribeWithOptions(const std::vector<std::span<const float>>& audioArrays,
+                          const std::vector<std::optional<DecodingOptions>>& decodeOptionsArray,
+                          const std::optional<std::vector<std::int64_t>>& seekOffsets = std::nullopt,
+                          const TranscriptionCallback& callback = {}, std::stop_token stop = {});
+    // The same over arrays of their own.
+    std::vector<TranscriptionOutcome>
     transcribeWithOptions(const std::vector<std::vector<float>>& audioArrays,
                           const std::vector<std::optional<DecodingOptions>>& decodeOptionsArray,
                           const std::optional<std::vector<std::int64_t>>& seekOffsets = std::nullopt,
@@ -259,7 +266,7 @@ public:
     // recording's timeline, its segments reported to segmentDiscoveryCallback
     // (not `segmentCallback`) and its progress with windowId = the chunk's
     // index. A chunk that fails is logged and left out.
-    virtual TranscriptionResults transcribe(const std::vector<float>& audioArray,
+    virtual TranscriptionResults transcribe(std::span<const float> audioArray,
                                             const std::optional<DecodingOptions>& decodeOptions,
                                             const TranscriptionCallback& callback,
                                             const SegmentDiscoveryCallback& segmentCallback, std::stop_token stop = {});
@@ -269,7 +276,7 @@ public:
     transcribeFirst(const std::string& audioPath, const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
                     const TranscriptionCallback& callback = {}, std::stop_token stop = {});
     virtual std::shared_ptr<TranscriptionResult>
-    transcribeFirst(const std::vector<float>& audioArray,
+    transcribeFirst(std::span<const float> audioArray,
                     const std::optional<DecodingOptions>& decodeOptions = std::nullopt,
                     const TranscriptionCallback& callback = {}, std::stop_token stop = {});
 
@@ -283,7 +290,7 @@ public:
     // Loads the models unless they are loaded, then runs one task over the
     // samples with a child of the engine's progress; one result.
     // WhisperError tokenizerUnavailable when loading left no tokenizer.
-    virtual TranscriptionResults runTranscribeTask(const std::vector<float>& audioArray,
+    virtual TranscriptionResults runTranscribeTask(std::span<const float> audioArray,
                                                    const std::optional<DecodingOptions>& decodeOptions,
                                                    const TranscriptionCallback& callback,
                                                    const SegmentDiscoveryCallback& segmentCallback,
@@ -304,7 +311,7 @@ protected:
 private:
     // Finds or downloads the model folder, then prewarms and loads as asked.
     void setUp(const RadozodEriConfig& config);
-    TranscriptionResults transcribeInVoiceChunks(const std::vector<float>& audioArray, std::int64_t windowSamples,
+    TranscriptionResults transcribeInVoiceChunks(std::span<const float> audioArray, std::int64_t windowSamples,
                                                  const DecodingOptions& decodeOptions,
                                                  const TranscriptionCallback& callback, std::stop_token stop);
 

@@ -153,7 +153,7 @@ ProgressCallback TranscribeTask::progressWrapper(const ProgressCallback& callbac
     };
 }
 
-std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float>& audioArray,
+std::shared_ptr<TranscriptionResult> TranscribeTask::run(std::span<const float> audioArray,
                                                          const std::optional<DecodingOptions>& decodeOptions,
                                                          const ProgressCallback& callback, std::stop_token stop)
 {
@@ -225,7 +225,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(const std::vector<float
                 "s)");
 
             const Date audioStart = Date::now();
-            const std::vector<float> window(audioArray.begin() + seek, audioArray.begin() + seek + segmentSize);
+            const auto window =
+                audioArray.subspan(static_cast<std::size_t>(seek), static_cast<std::size_t>(segmentSize));
             const auto padded = audioProcessor_->padOrTrim(window, 0, windowLength);
             if (!padded)
                 throw WhisperError::transcriptionFailed("Audio samples are nil");

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ public:
     // run with RuntimeCore::CancellationError after a window's audio, after
     // its features or before its decoding. One run at a time per task;
     // every run adds to the same timings.
-    virtual std::shared_ptr<TranscriptionResult> run(const std::vector<float>& audioArray,
+    virtual std::shared_ptr<TranscriptionResult> run(std::span<const float> audioArray,
                                                      const std::optional<DecodingOptions>& decodeOptions,
                                                      const ProgressCallback& callback = {}, std::stop_token stop = {});
 

@@ -67,7 +67,7 @@ RadozodEri::TranscriptionResults RadozodEri::transcribe(const std::string& audio
     }
 }
 
-RadozodEri::TranscriptionResults RadozodEri::transcribe(const std::vector<float>& audioArray,
+RadozodEri::TranscriptionResults RadozodEri::transcribe(std::span<const float> audioArray,
                                                         const std::optional<DecodingOptions>& decodeOptions,
                                                         const TranscriptionCallback& callback,
                                                         const SegmentDiscoveryCallback& segmentCallback,
@@ -100,7 +100,7 @@ std::shared_ptr<TranscriptionResult> RadozodEri::transcribeFirst(const std::stri
     return first(transcribe(audioPath, decodeOptions, callback, std::move(stop)));
 }
 
-std::shared_ptr<TranscriptionResult> RadozodEri::transcribeFirst(const std::vector<float>& audioArray,
+std::shared_ptr<TranscriptionResult> RadozodEri::transcribeFirst(std::span<const float> audioArray,
                                                                  const std::optional<DecodingOptions>& decodeOptions,
                                                                  const TranscriptionCallback& callback,
                                                                  std::stop_token stop)
@@ -119,7 +119,7 @@ std::shared_ptr<TranscribeTask> RadozodEri::setupTranscribeTask(
                                             std::move(segmentSeeker), std::move(textDecoder), std::move(tokenizer));
 }
 
-RadozodEri::TranscriptionResults RadozodEri::runTranscribeTask(const std::vector<float>& audioArray,
+RadozodEri::TranscriptionResults RadozodEri::runTranscribeTask(std::span<const float> audioArray,
                                                                const std::optional<DecodingOptions>& decodeOptions,
                                                                const TranscriptionCallback& callback,
                                                                const SegmentDiscoveryCallback& segmentCallback,

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace RadozodEri {
@@ -17,9 +18,9 @@ class AudioChunking {
 public:
     virtual ~AudioChunking() = default;
 
-    // The chunks, each with its start in the whole recording. Throws
-    // WhisperError.
-    virtual std::vector<AudioChunk> chunkAll(const std::vector<float>& audioArray, std::int64_t maxChunkLength,
+    // The chunks, each with its start in the whole recording and a view of
+    // its samples there. Throws WhisperError.
+    virtual std::vector<AudioChunk> chunkAll(std::span<const float> audioArray, std::int64_t maxChunkLength,
                                              const std::optional<DecodingOptions>& decodeOptions) = 0;
 
     // Moves the results of chunk i (outcome i) onto the whole recording's

@@ -12,7 +12,7 @@ namespace RadozodEri {
 using RuntimeCore::Logging;
 
 std::optional<AudioProcessorOutputType>
-AudioProcessing::padOrTrimAudio(const std::vector<float>& fromArray, std::int64_t startAt, std::int64_t toLength, bool)
+AudioProcessing::padOrTrimAudio(std::span<const float> fromArray, std::int64_t startAt, std::int64_t toLength, bool)
 {
     const auto count = static_cast<std::int64_t>(fromArray.size());
     if (startAt < 0 || startAt >= count) {

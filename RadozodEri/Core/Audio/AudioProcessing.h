@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -63,14 +64,14 @@ public:
 
     // One model window of `toLength` samples from `startAt` on, padded with
     // zeros; nothing (and an error line) for a start outside the samples.
-    virtual std::optional<AudioProcessorOutputType> padOrTrim(const std::vector<float>& fromArray, std::int64_t startAt,
+    virtual std::optional<AudioProcessorOutputType> padOrTrim(std::span<const float> fromArray, std::int64_t startAt,
                                                               std::int64_t toLength) = 0;
 
     // Shared by every implementation:
 
     // `padOrTrim` itself; `saveSegment` changes nothing. A length below 1
     // logs and gives nothing too.
-    static std::optional<AudioProcessorOutputType> padOrTrimAudio(const std::vector<float>& fromArray,
+    static std::optional<AudioProcessorOutputType> padOrTrimAudio(std::span<const float> fromArray,
                                                                   std::int64_t startAt = 0,
                                                                   std::int64_t toLength = 480000,
                                                                   bool saveSegment = false);

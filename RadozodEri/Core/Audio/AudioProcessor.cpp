@@ -171,7 +171,7 @@ void AudioProcessor::suppressInputIfNeeded(std::vector<float>& samples) const
         std::fill(samples.begin(), samples.end(), 0.0f);
 }
 
-std::optional<AudioProcessorOutputType> AudioProcessor::padOrTrim(const std::vector<float>& fromArray,
+std::optional<AudioProcessorOutputType> AudioProcessor::padOrTrim(std::span<const float> fromArray,
                                                                   std::int64_t startAt, std::int64_t toLength)
 {
     return padOrTrimAudio(fromArray, startAt, toLength, false);

@@ -146,7 +146,7 @@ public:
     static std::vector<AudioDevice> getAudioDevices();
     static bool requestRecordPermission();
 
-    std::optional<AudioProcessorOutputType> padOrTrim(const std::vector<float>& fromArray, std::int64_t startAt,
+    std::optional<AudioProcessorOutputType> padOrTrim(std::span<const float> fromArray, std::int64_t startAt,
                                                       std::int64_t toLength) override;
 
 private:

@@ -17,20 +17,21 @@ VADAudioChunker::VADAudioChunker(std::int64_t windowPadding, std::shared_ptr<con
 {
 }
 
-std::int64_t VADAudioChunker::cutInWindow(const std::vector<float>& audioArray, std::int64_t seek,
+std::int64_t VADAudioChunker::cutInWindow(std::span<const float> audioArray, std::int64_t seek,
                                           std::int64_t maxChunkLength) const
 {
     const auto length = static_cast<std::int64_t>(audioArray.size());
     const std::int64_t windowEnd = std::min(seek + maxChunkLength, length);
     const std::int64_t middle = seek + (windowEnd - seek) / 2;
-    const std::span<const float> secondHalf(audioArray.data() + middle, static_cast<std::size_t>(windowEnd - middle));
+    const auto secondHalf =
+        audioArray.subspan(static_cast<std::size_t>(middle), static_cast<std::size_t>(windowEnd - middle));
     const std::optional<IndexRange> silence = vad_->findLongestSilence(vad_->voiceActivity(secondHalf));
     if (!silence)
         return windowEnd;
     return middle + (silence->first + (silence->second - silence->first) / 2) * vad_->frameLengthSamples();
 }
 
-std::vector<AudioChunk> VADAudioChunker::chunkAll(const std::vector<float>& audioArray, std::int64_t maxChunkLength,
+std::vector<AudioChunk> VADAudioChunker::chunkAll(std::span<const float> audioArray, std::int64_t maxChunkLength,
                                                   const std::optional<DecodingOptions>& decodeOptions)
 {
     const auto length = static_cast<std::int64_t>(audioArray.size());
@@ -56,7 +57,8 @@ std::vector<AudioChunk> VADAudioChunker::chunkAll(const std::vector<float>& audi
                            Platform::formatted("%.2f", static_cast<double>(static_cast<float>(seek) / 16000.0f)) +
                            " to " +
                            Platform::formatted("%.2f", static_cast<double>(static_cast<float>(cut) / 16000.0f)));
-            chunks.push_back({seek, std::vector<float>(audioArray.begin() + seek, audioArray.begin() + cut)});
+            chunks.push_back(
+                {seek, audioArray.subspan(static_cast<std::size_t>(seek), static_cast<std::size_t>(cut - seek))});
             seek = cut;
         }
     }

@@ -41,7 +41,7 @@ public:
         int ended = 0;
     };
 
-    TranscriptionResults runTranscribeTask(const std::vector<float>& audioArray,
+    TranscriptionResults runTranscribeTask(std::span<const float> audioArray,
                                            const std::optional<DecodingOptions>& decodeOptions,
                                            const TranscriptionCallback& callback,
                                            const SegmentDiscoveryCallback& segmentCallback, std::stop_token) override

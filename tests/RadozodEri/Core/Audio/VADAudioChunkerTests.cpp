@@ -62,7 +62,17 @@ TEST(VADAudioChunker, AudioOfOneWindowIsOneChunkWhateverTheClips)
     const std::vector<AudioChunk> chunks = chunker.chunkAll(window, 480000, options);
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0].seekOffsetIndex, 0);
-    EXPECT_EQ(chunks[0].audioSamples, window);
+    EXPECT_TRUE(std::ranges::equal(chunks[0].audioSamples, window));
+}
+
+TEST(VADAudioChunker, ChunksAreViewsOfTheRecordingItself)
+{
+    const std::vector<float> audio(800000, 0.0f);
+    VADAudioChunker chunker(16000);
+    const std::vector<AudioChunk> chunks = chunker.chunkAll(audio, 480000, DecodingOptions{});
+    ASSERT_EQ(chunks.size(), 2u);
+    for (const AudioChunk& chunk : chunks)
+        EXPECT_EQ(chunk.audioSamples.data(), audio.data() + chunk.seekOffsetIndex);
 }
 
 TEST(VADAudioChunker, ClipsBoundTheChunks)
