@@ -1,24 +1,54 @@
 #include "Platform/CoreML/ArrayStorage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 namespace Platform::CoreML {
 namespace {
 std::atomic<std::uint64_t> nextIdentifier{1};
-}
+std::atomic<std::uint64_t> nextAttachmentOwner{1};
+} // namespace
 
 // calloc rather than new: large arrays come as fresh zero pages, not written
 // twice.
 ArrayStorage::ArrayStorage(std::size_t byteCount)
-    : bytes_(static_cast<std::byte*>(std::calloc(byteCount ? byteCount : 1, 1))),
-      byteCount_(byteCount),
+    : bytes_(static_cast<std::byte*>(std::calloc(byteCount ? byteCount : 1, 1))), byteCount_(byteCount),
       identifier_(nextIdentifier.fetch_add(1, std::memory_order_relaxed))
 {
     if (!bytes_)
         throw std::bad_alloc();
 }
 
-ArrayStorage::~ArrayStorage() { std::free(bytes_); }
+ArrayStorage::~ArrayStorage()
+{
+    std::free(bytes_);
+}
+
+void ArrayStorage::attach(std::uint64_t owner, std::shared_ptr<void> derived) const
+{
+    // Released outside the lock: its end may take other locks.
+    std::shared_ptr<void> replaced;
+    std::lock_guard lock(attachmentsMutex_);
+    const auto found = std::ranges::find(attachments_, owner, &decltype(attachments_)::value_type::first);
+    if (found != attachments_.end()) {
+        replaced = std::move(found->second);
+        attachments_.erase(found);
+    }
+    if (derived)
+        attachments_.emplace_back(owner, std::move(derived));
+}
+
+std::uint64_t ArrayStorage::newAttachmentOwner()
+{
+    return nextAttachmentOwner.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::shared_ptr<void> ArrayStorage::attached(std::uint64_t owner) const
+{
+    std::lock_guard lock(attachmentsMutex_);
+    const auto found = std::ranges::find(attachments_, owner, &decltype(attachments_)::value_type::first);
+    return found == attachments_.end() ? nullptr : found->second;
+}
 
 } // namespace Platform::CoreML

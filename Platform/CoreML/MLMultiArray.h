@@ -75,9 +75,17 @@ public:
     std::uint64_t version() const { return storage_->version(); }
     bool isSameArray(const MLMultiArray& other) const { return storage_ == other.storage_ && shape_ == other.shape_; }
 
+    // Keeps `derived`, something `owner` (ArrayStorage::newAttachmentOwner)
+    // computed from the contents, for as long as the array's storage lives,
+    // in place of what `owner` attached before (null: nothing); and gives it back.
+    void attach(std::uint64_t owner, std::shared_ptr<void> derived) const
+    {
+        storage_->attach(owner, std::move(derived));
+    }
+    std::shared_ptr<void> attached(std::uint64_t owner) const { return storage_->attached(owner); }
+
 private:
-    MLMultiArray(std::shared_ptr<ArrayStorage> storage, std::vector<std::int64_t> shape,
-                 MLMultiArrayDataType dataType);
+    MLMultiArray(std::shared_ptr<ArrayStorage> storage, std::vector<std::int64_t> shape, MLMultiArrayDataType dataType);
     void requireElementType(MLMultiArrayDataType type) const;
     std::size_t checkedIndex(std::int64_t index) const;
 

@@ -3,7 +3,7 @@
 #include "Platform/CoreML/Folder/ModelFolder.h"
 #include "Platform/CoreML/Kinds/KindFeatures.h"
 #include "Platform/CoreML/Kinds/WhisperFolderModel.h"
-#include "Platform/ML/Ops/Transpose.h"
+#include "Platform/CoreML/Kinds/WindowMemory.h"
 
 namespace Platform::CoreML {
 
@@ -23,16 +23,13 @@ std::unique_ptr<ModelComputation> AudioEncoderKind::make(std::shared_ptr<const M
 }
 
 AudioEncoderKind::AudioEncoderKind(Platform::ML::WhisperModel model, MLMultiArrayConstraint output)
-    : model_(std::move(model)),
-      output_(std::move(output)),
+    : model_(std::move(model)), output_(std::move(output)),
       workspaces_([this] { return std::make_unique<Workspace>(model_); })
 {
 }
 
 AudioEncoderKind::Workspace::Workspace(const Platform::ML::WhisperModel& model)
-    : encoder(model),
-      positions(static_cast<std::size_t>(model.hparams.nAudioCtx) * model.hparams.nAudioState),
-      channels(positions.size())
+    : encoder(model), positions(static_cast<std::size_t>(model.hparams.nAudioCtx) * model.hparams.nAudioState)
 {
 }
 
@@ -41,9 +38,13 @@ std::map<std::string, MLFeatureValue> AudioEncoderKind::predict(const MLFeatureP
     const auto& hp = model_.hparams;
     const MLMultiArray features = inputArray(inputs, "melspectrogram_features");
     const auto workspace = workspaces_.take();
-    workspace->encoder.encode(floatsOf(features, workspace->features), workspace->positions.data());
-    Platform::ML::transpose(workspace->positions.data(), hp.nAudioCtx, hp.nAudioState, workspace->channels.data());
-    return {{"encoder_output_embeds", MLFeatureValue(floatArray(output_, workspace->channels.data()))}};
+    {
+        const auto scratch = WindowMemory::shared().take(workspace->encoder.scratchSize() * sizeof(float));
+        workspace->encoder.encode(floatsOf(features, workspace->features), workspace->positions.data(),
+                                  reinterpret_cast<float*>(scratch.data()));
+    }
+    return {{"encoder_output_embeds",
+             MLFeatureValue(channelMajorArray(output_, workspace->positions.data(), hp.nAudioCtx, hp.nAudioState))}};
 }
 
 } // namespace Platform::CoreML

@@ -22,14 +22,14 @@ public:
     std::map<std::string, MLFeatureValue> predict(const MLFeatureProvider& inputs) const override;
 
 private:
-    // One caller's buffers.
+    // One caller's buffers; the encoder's scratch is window memory, lent
+    // while it runs.
     struct Workspace {
         explicit Workspace(const Platform::ML::WhisperModel& model);
 
         Platform::ML::WhisperEncoder encoder;
         std::vector<float> features;
         std::vector<float> positions; // [W][D], as the encoder writes it
-        std::vector<float> channels;  // [D][W]
     };
 
     AudioEncoderKind(Platform::ML::WhisperModel model, MLMultiArrayConstraint output);

@@ -1,61 +1,59 @@
 #pragma once
 
+#include "Platform/CoreML/Kinds/WindowMemory.h"
 #include "Platform/CoreML/MLMultiArray.h"
 #include "Platform/ML/Whisper/WhisperDecoder.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 
 namespace Platform::CoreML {
 
-// The cross-attention keys and values of the encoder outputs a decoder saw
-// last, by array: while an array keeps its contents (its identifier and
-// version), every step and every thread that decodes against it shares one
-// computation. Writing the array raises its version, so the next step
-// computes afresh. Holds at most `capacity` arrays' worth, dropping the one
-// used longest ago; a dropped entry's memory, once nobody reads it, is
-// reused for the next.
+// The cross-attention keys and values of the encoder outputs a decoder is
+// decoding against, kept with each array: while an array keeps its contents
+// (its version), every step and every thread that decodes against it shares
+// one computation. Writing the array raises its version, so the next step
+// computes afresh. The keys and values live in window memory as long as the
+// array, or a step still reading them, and then go back to the shelf for the
+// next window.
 class CrossAttentionStore {
 public:
-    using Cache = Platform::ML::CrossAttentionCache;
+    // One window's keys and values, `count` of each, in a block of window memory.
+    struct Cache {
+        Cache(WindowMemory::Block memory, std::size_t count) : memory(std::move(memory)), count(count) {}
+        Platform::ML::Float16* keys() const { return reinterpret_cast<Platform::ML::Float16*>(memory.data()); }
+        Platform::ML::Float16* values() const { return keys() + count; }
+        Platform::ML::CrossAttentionSpan span() const { return {keys(), values()}; }
 
-    explicit CrossAttentionStore(std::size_t capacity) : capacity_(capacity) {}
+        WindowMemory::Block memory;
+        std::size_t count;
+    };
+
+    // Caches of `count` keys and values each, from `memory`.
+    explicit CrossAttentionStore(std::size_t count, WindowMemory& memory = WindowMemory::shared());
 
     // The keys and values for `audio` as it is now, made by `compute` unless
-    // the store holds them. A compute that throws leaves nothing behind.
+    // the array holds them. A compute that throws leaves nothing behind.
     std::shared_ptr<const Cache> find(const MLMultiArray& audio, const std::function<void(Cache&)>& compute);
 
 private:
-    // The memory of the last entry nobody reads any more, for the next one:
-    // fresh memory costs a page fault per page on its first write, most of a
-    // window's cross-attention time.
-    struct Spare {
-        std::mutex mutex;
-        Cache cache;
-    };
-
     struct Entry {
-        explicit Entry(std::shared_ptr<Spare> spare) : spare(std::move(spare)) {}
-        // Runs after the last reader has let go, whichever thread that is.
-        ~Entry();
+        Entry(Cache cache, std::uint64_t version) : cache(std::move(cache)), version(version) {}
 
-        std::uint64_t identifier = 0;
-        std::uint64_t version = 0;
-        std::once_flag computed;
         Cache cache;
-        std::shared_ptr<Spare> spare;
+        std::uint64_t version;
+        std::once_flag computed;
     };
 
-    std::shared_ptr<Entry> entryFor(std::uint64_t identifier, std::uint64_t version);
+    std::shared_ptr<Entry> entryFor(const MLMultiArray& audio);
 
-    std::size_t capacity_;
+    std::size_t count_;
+    WindowMemory& memory_;
+    std::uint64_t owner_ = ArrayStorage::newAttachmentOwner();
+    // Threads that find no entry for an array make it one at a time.
     std::mutex mutex_;
-    std::list<std::shared_ptr<Entry>> entries_; // the most recently used first
-    std::shared_ptr<Spare> spare_ = std::make_shared<Spare>();
 };
 
 } // namespace Platform::CoreML

@@ -31,8 +31,8 @@ MLMultiArrayConstraint requiredFloats(const Features& features, const std::strin
                                       std::initializer_list<std::int64_t> pattern);
 
 // The same for a feature the kind can do without: nothing when it is not declared.
-std::optional<MLMultiArrayConstraint> optionalArray(const Features& features, const std::string& name,
-                                                    const char* side, std::initializer_list<std::int64_t> pattern);
+std::optional<MLMultiArrayConstraint> optionalArray(const Features& features, const std::string& name, const char* side,
+                                                    std::initializer_list<std::int64_t> pattern);
 
 // Throws MLModelError naming the first output that is not one of `known`.
 void refuseOtherOutputs(const Features& outputs, std::initializer_list<std::string_view> known, const char* kind);
@@ -53,5 +53,15 @@ const float* floatsOf(const MLMultiArray& array, std::vector<float>& scratch);
 // A new array of the constraint's shape and type (16- or 32-bit floats)
 // holding `values`, one per element.
 MLMultiArray floatArray(const MLMultiArrayConstraint& constraint, const float* values);
+
+// The same for a [channels][positions] array made from `values` laid out
+// [positions][channels]: turned and converted in one pass, so no turned copy
+// is kept.
+MLMultiArray channelMajorArray(const MLMultiArrayConstraint& constraint, const float* values, long positions,
+                               long channels);
+
+// The elements of a [channels][positions] array of 16- or 32-bit floats into
+// `out` as floats laid out [positions][channels], in one pass.
+void positionMajorFloats(const MLMultiArray& array, long channels, long positions, float* out);
 
 } // namespace Platform::CoreML::KindFeatures

@@ -5,10 +5,9 @@
 #include "Platform/CoreML/Kinds/KindFeatures.h"
 #include "Platform/CoreML/Kinds/WhisperFolderModel.h"
 #include "Platform/CoreML/MLModelError.h"
-#include "Platform/Vector/FiniteSamples.h"
 #include "Platform/ML/Ops/ComputeThreads.h"
-#include "Platform/ML/Ops/Transpose.h"
 #include "Platform/ML/Tensor/Float16.h"
+#include "Platform/Vector/FiniteSamples.h"
 
 #include <algorithm>
 #include <span>
@@ -21,9 +20,6 @@ using Platform::ML::KeyValueCacheView;
 
 namespace {
 
-// Encoder outputs whose cross-attention keys and values are kept: one per
-// window decoded at once, which is rarely more than a few.
-constexpr std::size_t kCachedEncoderOutputs = 4;
 // Cache elements per piece of work when the cache is read.
 constexpr long kGatherGrain = 1L << 14;
 
@@ -37,8 +33,8 @@ std::int64_t markedPosition(const MLMultiArray& mask)
             ++count;
         }
     if (count != 1)
-        throw MLModelError("kv_cache_update_mask marks " + std::to_string(count)
-                           + " positions; it must mark exactly one");
+        throw MLModelError("kv_cache_update_mask marks " + std::to_string(count) +
+                           " positions; it must mark exactly one");
     return marked;
 }
 
@@ -75,8 +71,8 @@ std::unique_ptr<ModelComputation> TextDecoderKind::make(std::shared_ptr<const Mo
     requiredFloats(inputs, "decoder_key_padding_mask", "input", {1, length});
     requiredFloats(inputs, "encoder_output_embeds", "input", {1, hp.nAudioState, 1, hp.nAudioCtx});
     if (length > hp.nTextCtx)
-        throw MLModelError("the key cache holds " + std::to_string(length) + " positions, more than the "
-                           + std::to_string(hp.nTextCtx) + " of the text context");
+        throw MLModelError("the key cache holds " + std::to_string(length) + " positions, more than the " +
+                           std::to_string(hp.nTextCtx) + " of the text context");
     kind->sequenceLength_ = length;
 
     kind->logits_ = requiredFloats(outputs, "logits", "output", {1, 1, hp.nVocab});
@@ -90,17 +86,18 @@ std::unique_ptr<ModelComputation> TextDecoderKind::make(std::shared_ptr<const Mo
     kind->heads_ = folder->alignmentHeads();
     for (const auto& head : kind->heads_)
         if (head.layer < 0 || head.layer >= hp.nTextLayer || head.head < 0 || head.head >= hp.nTextHead)
-            throw MLModelError("alignment head (" + std::to_string(head.layer) + ", " + std::to_string(head.head)
-                               + ") is not a head of the decoder's " + std::to_string(hp.nTextLayer) + " layers of "
-                               + std::to_string(hp.nTextHead));
+            throw MLModelError("alignment head (" + std::to_string(head.layer) + ", " + std::to_string(head.head) +
+                               ") is not a head of the decoder's " + std::to_string(hp.nTextLayer) + " layers of " +
+                               std::to_string(hp.nTextHead));
     if (kind->alignment_ && kind->heads_.empty())
-        throw MLModelError("the output 'alignment_heads_weights' needs alignment heads, and the description lists none");
+        throw MLModelError(
+            "the output 'alignment_heads_weights' needs alignment heads, and the description lists none");
     return kind;
 }
 
 TextDecoderKind::TextDecoderKind(Platform::ML::WhisperModel model)
-    : model_(std::move(model)),
-      crossAttention_(kCachedEncoderOutputs),
+    : model_(std::move(model)), crossAttention_(static_cast<std::size_t>(model_.hparams.nTextLayer) *
+                                                model_.hparams.nAudioCtx * model_.hparams.nTextState),
       workspaces_([this] { return std::make_unique<Workspace>(model_, sequenceLength_, alignment_.has_value()); })
 {
 }
@@ -128,9 +125,8 @@ std::shared_ptr<const CrossAttentionStore::Cache> TextDecoderKind::crossAttentio
     return crossAttention_.find(audio, [&](CrossAttentionStore::Cache& cache) {
         const auto& hp = model_.hparams;
         workspace.audioByPosition.resize(static_cast<std::size_t>(audio.count()));
-        Platform::ML::transpose(floatsOf(audio, workspace.audio), hp.nAudioState, hp.nAudioCtx,
-                                workspace.audioByPosition.data());
-        workspace.decoder.computeCrossAttention(workspace.audioByPosition.data(), cache);
+        positionMajorFloats(audio, hp.nAudioState, hp.nAudioCtx, workspace.audioByPosition.data());
+        workspace.decoder.computeCrossAttention(workspace.audioByPosition.data(), cache.keys(), cache.values());
     });
 }
 
@@ -193,8 +189,8 @@ std::map<std::string, MLFeatureValue> TextDecoderKind::predict(const MLFeaturePr
     if (token < 0 || token >= hp.nVocab)
         throw MLModelError("input_ids holds " + std::to_string(token) + ", not a token of the vocabulary");
     if (position < 0 || position >= hp.nTextCtx)
-        throw MLModelError("cache_length holds " + std::to_string(position) + ", not a position of the "
-                           + std::to_string(hp.nTextCtx) + "-token text context");
+        throw MLModelError("cache_length holds " + std::to_string(position) + ", not a position of the " +
+                           std::to_string(hp.nTextCtx) + "-token text context");
     const std::int64_t target = markedPosition(inputArray(inputs, "kv_cache_update_mask"));
     const MLMultiArray keyCache = inputArray(inputs, "key_cache");
     const MLMultiArray valueCache = inputArray(inputs, "value_cache");
@@ -211,7 +207,7 @@ std::map<std::string, MLFeatureValue> TextDecoderKind::predict(const MLFeaturePr
     const auto view = cacheView(keyCache, valueCache, w);
     const auto cross = crossAttention(audio, w);
     const int tokens[] = {static_cast<int>(token)};
-    w.decoder.decode(tokens, static_cast<int>(position), view, *cross, w.newKeys.data(), w.newValues.data(),
+    w.decoder.decode(tokens, static_cast<int>(position), view, cross->span(), w.newKeys.data(), w.newValues.data(),
                      w.logits.data(), alignment_ ? w.crossWeights.data() : nullptr);
     // Damaged weights give NaN scores; chosen among, they would pick the first
     // token again and again in place of the user's words.
