@@ -6,15 +6,23 @@
 
 namespace Platform::CoreML {
 namespace {
+
 std::atomic<std::uint64_t> nextIdentifier{1};
 std::atomic<std::uint64_t> nextAttachmentOwner{1};
+
+// From this size on a storage is mapped afresh, in large pages: a model's
+// window and cache arrays are written whole, and on small pages their first
+// write cost a page fault per 4 KiB. A fresh mapping reads as zeros.
+constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+
 } // namespace
 
-// calloc rather than new: large arrays come as fresh zero pages, not written
+// calloc rather than new for the rest: they come as zero pages, not written
 // twice.
 ArrayStorage::ArrayStorage(std::size_t byteCount)
-    : bytes_(static_cast<std::byte*>(std::calloc(byteCount ? byteCount : 1, 1))), byteCount_(byteCount),
-      identifier_(nextIdentifier.fetch_add(1, std::memory_order_relaxed))
+    : mapped_(byteCount >= kMappedFrom ? allocateLargeBuffer(byteCount) : nullptr),
+      bytes_(mapped_ ? mapped_.get() : static_cast<std::byte*>(std::calloc(byteCount ? byteCount : 1, 1))),
+      byteCount_(byteCount), identifier_(nextIdentifier.fetch_add(1, std::memory_order_relaxed))
 {
     if (!bytes_)
         throw std::bad_alloc();
@@ -22,7 +30,8 @@ ArrayStorage::ArrayStorage(std::size_t byteCount)
 
 ArrayStorage::~ArrayStorage()
 {
-    std::free(bytes_);
+    if (!mapped_)
+        std::free(bytes_);
 }
 
 void ArrayStorage::attach(std::uint64_t owner, std::shared_ptr<void> derived) const

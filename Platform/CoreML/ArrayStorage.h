@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Memory/LargeBuffer.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,7 @@ public:
     static std::uint64_t newAttachmentOwner();
 
 private:
+    LargeBuffer mapped_; // the memory of a large storage
     std::byte* bytes_;
     std::size_t byteCount_;
     std::uint64_t identifier_;

@@ -4,6 +4,7 @@
 #include "Platform/CoreML/Kinds/ModelComputation.h"
 #include "Platform/CoreML/MLModelDescription.h"
 #include "Platform/ML/Whisper/WhisperEncoder.h"
+#include "Platform/Memory/LargeBuffer.h"
 
 #include <memory>
 #include <vector>
@@ -28,8 +29,9 @@ private:
         explicit Workspace(const Platform::ML::WhisperModel& model);
 
         Platform::ML::WhisperEncoder encoder;
-        std::vector<float> features;
-        std::vector<float> positions; // [W][D], as the encoder writes it
+        // Large, so in large pages: a first window pays few page faults.
+        Platform::LargeVector<float> features;
+        Platform::LargeVector<float> positions; // [W][D], as the encoder writes it
     };
 
     AudioEncoderKind(Platform::ML::WhisperModel model, MLMultiArrayConstraint output);

@@ -4,7 +4,10 @@
 
 namespace Platform::CoreML {
 
-CrossAttentionStore::CrossAttentionStore(std::size_t count, WindowMemory& memory) : count_(count), memory_(memory) {}
+CrossAttentionStore::CrossAttentionStore(std::size_t count, std::size_t scratch, WindowMemory& memory)
+    : count_(count), scratch_(scratch), memory_(memory)
+{
+}
 
 std::shared_ptr<const CrossAttentionStore::Cache> CrossAttentionStore::find(const MLMultiArray& audio,
                                                                             const std::function<void(Cache&)>& compute)
@@ -26,8 +29,8 @@ std::shared_ptr<CrossAttentionStore::Entry> CrossAttentionStore::entryFor(const 
     // first, so that its memory, unless a step still reads it, serves the new one.
     entry.reset();
     audio.attach(owner_, nullptr);
-    entry = std::make_shared<Entry>(Cache(memory_.take(2 * count_ * sizeof(Platform::ML::Float16)), count_),
-                                    audio.version());
+    const std::size_t bytes = 2 * count_ * sizeof(Platform::ML::Float16) + scratch_ * sizeof(float);
+    entry = std::make_shared<Entry>(Cache(memory_.take(bytes), count_), audio.version());
     audio.attach(owner_, entry);
     return entry;
 }

@@ -20,19 +20,21 @@ namespace Platform::CoreML {
 // next window.
 class CrossAttentionStore {
 public:
-    // One window's keys and values, `count` of each, in a block of window memory.
+    // One window's keys and values, `count` of each, in a block of window
+    // memory, and after them floats of scratch for computing them.
     struct Cache {
         Cache(WindowMemory::Block memory, std::size_t count) : memory(std::move(memory)), count(count) {}
         Platform::ML::Float16* keys() const { return reinterpret_cast<Platform::ML::Float16*>(memory.data()); }
         Platform::ML::Float16* values() const { return keys() + count; }
+        float* scratch() const { return reinterpret_cast<float*>(values() + count); }
         Platform::ML::CrossAttentionSpan span() const { return {keys(), values()}; }
 
         WindowMemory::Block memory;
         std::size_t count;
     };
 
-    // Caches of `count` keys and values each, from `memory`.
-    explicit CrossAttentionStore(std::size_t count, WindowMemory& memory = WindowMemory::shared());
+    // Caches of `count` keys and values each and `scratch` floats, from `memory`.
+    CrossAttentionStore(std::size_t count, std::size_t scratch, WindowMemory& memory = WindowMemory::shared());
 
     // The keys and values for `audio` as it is now, made by `compute` unless
     // the array holds them. A compute that throws leaves nothing behind.
@@ -50,6 +52,7 @@ private:
     std::shared_ptr<Entry> entryFor(const MLMultiArray& audio);
 
     std::size_t count_;
+    std::size_t scratch_;
     WindowMemory& memory_;
     std::uint64_t owner_ = ArrayStorage::newAttachmentOwner();
     // Threads that find no entry for an array make it one at a time.

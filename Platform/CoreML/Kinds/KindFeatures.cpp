@@ -109,14 +109,10 @@ MLMultiArray inputArray(const MLFeatureProvider& inputs, const std::string& name
     return *inputs.featureValue(name)->multiArrayValue();
 }
 
-const float* floatsOf(const MLMultiArray& array, std::vector<float>& scratch)
+void widenHalves(const MLMultiArray& array, float* out)
 {
-    if (array.dataType() == MLMultiArrayDataType::float32)
-        return array.values<float>().data();
-    scratch.resize(static_cast<std::size_t>(array.count()));
-    Platform::ML::widenHalfFloats(reinterpret_cast<const std::byte*>(array.values<Float16>().data()), scratch.size(),
-                                  scratch.data());
-    return scratch.data();
+    Platform::ML::widenHalfFloats(reinterpret_cast<const std::byte*>(array.values<Float16>().data()),
+                                  static_cast<std::size_t>(array.count()), out);
 }
 
 MLMultiArray channelMajorArray(const MLMultiArrayConstraint& constraint, const float* values, long positions,

@@ -46,9 +46,20 @@ std::int64_t firstInteger(const MLFeatureProvider& inputs, const std::string& na
 // An array input the kind required; prediction has checked that it is given.
 MLMultiArray inputArray(const MLFeatureProvider& inputs, const std::string& name);
 
+// The elements of an array of 16-bit floats, widened into `out`.
+void widenHalves(const MLMultiArray& array, float* out);
+
 // The elements of an array of 16- or 32-bit floats as floats: the array's own
-// when it holds floats, else widened into `scratch`.
-const float* floatsOf(const MLMultiArray& array, std::vector<float>& scratch);
+// when it holds floats, else widened into `scratch` (a vector of floats).
+template <class Floats>
+const float* floatsOf(const MLMultiArray& array, Floats& scratch)
+{
+    if (array.dataType() == MLMultiArrayDataType::float32)
+        return array.values<float>().data();
+    scratch.resize(static_cast<std::size_t>(array.count()));
+    widenHalves(array, scratch.data());
+    return scratch.data();
+}
 
 // A new array of the constraint's shape and type (16- or 32-bit floats)
 // holding `values`, one per element.

@@ -4,6 +4,7 @@
 #include "Platform/CoreML/Kinds/ModelComputation.h"
 #include "Platform/CoreML/MLModelDescription.h"
 #include "Platform/ML/Whisper/MelSpectrogram.h"
+#include "Platform/Memory/LargeBuffer.h"
 
 #include <memory>
 #include <vector>
@@ -28,7 +29,8 @@ private:
 
         Platform::ML::MelSpectrogram mel;
         std::vector<float> samples;
-        std::vector<float> features;
+        // Large, so in large pages: a first window pays few page faults.
+        Platform::LargeVector<float> features;
     };
 
     MelSpectrogramKind(std::shared_ptr<const ModelFolder> folder, const float* filters, int bands, int window,

@@ -96,8 +96,12 @@ std::unique_ptr<ModelComputation> TextDecoderKind::make(std::shared_ptr<const Mo
 }
 
 TextDecoderKind::TextDecoderKind(Platform::ML::WhisperModel model)
-    : model_(std::move(model)), crossAttention_(static_cast<std::size_t>(model_.hparams.nTextLayer) *
-                                                model_.hparams.nAudioCtx * model_.hparams.nTextState),
+    : model_(std::move(model)),
+      // The encoder output, turned for computing the keys and values, lies
+      // beside them while they are computed.
+      crossAttention_(static_cast<std::size_t>(model_.hparams.nTextLayer) * model_.hparams.nAudioCtx *
+                          model_.hparams.nTextState,
+                      static_cast<std::size_t>(model_.hparams.nAudioCtx) * model_.hparams.nAudioState),
       workspaces_([this] { return std::make_unique<Workspace>(model_, sequenceLength_, alignment_.has_value()); })
 {
 }
@@ -124,9 +128,8 @@ std::shared_ptr<const CrossAttentionStore::Cache> TextDecoderKind::crossAttentio
 {
     return crossAttention_.find(audio, [&](CrossAttentionStore::Cache& cache) {
         const auto& hp = model_.hparams;
-        workspace.audioByPosition.resize(static_cast<std::size_t>(audio.count()));
-        positionMajorFloats(audio, hp.nAudioState, hp.nAudioCtx, workspace.audioByPosition.data());
-        workspace.decoder.computeCrossAttention(workspace.audioByPosition.data(), cache.keys(), cache.values());
+        positionMajorFloats(audio, hp.nAudioState, hp.nAudioCtx, cache.scratch());
+        workspace.decoder.computeCrossAttention(cache.scratch(), cache.keys(), cache.values());
     });
 }
 

@@ -49,9 +49,8 @@ private:
         std::vector<Platform::ML::Float16> halfKeys, halfValues;
         std::vector<float> newKeys, newValues; // [E]
         std::vector<float> logits;
-        std::vector<float> crossWeights;    // [layer][head][W]
-        std::vector<float> alignment;       // [W]
-        std::vector<float> audioByPosition; // [W][D], when the cross attention is computed
+        std::vector<float> crossWeights; // [layer][head][W]
+        std::vector<float> alignment;    // [W]
     };
 
     explicit TextDecoderKind(Platform::ML::WhisperModel model);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -48,6 +49,21 @@ TYPED_TEST(MLMultiArrayOfEveryType, IsZeroFilledRowMajorAndSharedByItsCopies)
     MLMultiArray back(shaped);
     EXPECT_EQ(back.number(23), -7.0);
     EXPECT_FALSE(back.isSameArray(array));
+}
+
+// Large arrays take memory of their own from the system; one made where a
+// freed one was written is zeros all the same.
+TEST(MLMultiArray, EveryNewArrayIsZerosWhateverItsMemoryHeldBefore)
+{
+    for (std::int64_t count : {1000, 3 << 20}) {
+        for (int round = 0; round < 3; ++round) {
+            MLMultiArray array({count}, MLMultiArrayDataType::float32);
+            const auto values = array.mutableValues<float>();
+            for (std::int64_t i = 0; i < count; i += 997)
+                ASSERT_EQ(values[static_cast<std::size_t>(i)], 0.0f) << count << " floats, round " << round;
+            std::fill(values.begin(), values.end(), 1.0f);
+        }
+    }
 }
 
 TEST(MLMultiArray, NumbersTakeTheElementTypesConversion)

@@ -30,7 +30,7 @@ struct Fill {
 TEST(CrossAttentionStore, ReusesTheMemoryOfADroppedEntryNobodyReads)
 {
     WindowMemory memory;
-    CrossAttentionStore store(kCount, memory);
+    CrossAttentionStore store(kCount, 0, memory);
     MLMultiArray audio({1}, MLMultiArrayDataType::float16);
     Fill first{Platform::ML::Float16(1.0f)};
     store.find(audio, std::ref(first));
@@ -53,7 +53,7 @@ TEST(CrossAttentionStore, ReusesTheMemoryOfADroppedEntryNobodyReads)
 TEST(CrossAttentionStore, KeysAndValuesLiveAsLongAsTheirArray)
 {
     WindowMemory memory;
-    CrossAttentionStore store(kCount, memory);
+    CrossAttentionStore store(kCount, 0, memory);
     int computed = 0;
     const auto count = [&](CrossAttentionStore::Cache&) { ++computed; };
     {
