@@ -9,6 +9,7 @@
 //   qel-engine-run builtin DIR SECONDS THREADS
 //       transcribe SECONDS of the bench audio (repeated past 30 s) with the
 //       engine library or the built-in engine on DIR's English model
+//   qel-engine-run tokenizer DIR             loads the built-in engine's tokenizer of DIR's English model
 //   qel-engine-run hour DIR WORKERS          transcribes the speech-like hour cut at silences
 //   qel-engine-run batch DIR WORKERS         transcribes eight 30 s arrays as one batch
 //
@@ -22,6 +23,7 @@
 #include "Platform/ML/Ops/ComputeThreads.h"
 #include "QelCore/Decoding/WhisperTranscriber.h"
 #include "QelCore/Ggml/GgmlWhisperLoader.h"
+#include "RadozodEri/Utilities/ModelUtilities.h"
 #include "tools/CommandLineNumber.h"
 
 #include <chrono>
@@ -150,6 +152,18 @@ int builtIn(const std::filesystem::path& folder, double seconds, int threads)
     return 0;
 }
 
+int tokenizer(const std::filesystem::path& folder)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto files = englishModelFiles(folder);
+    const auto loaded =
+        RadozodEri::ModelUtilities::loadTokenizer(RadozodEri::ModelVariant::tiny, files.tokenizer, {}, false);
+    printSeconds("load_s", start);
+    printPeak();
+    std::printf("resident_kib=%ld\n", processStatusKiB("VmRSS:"));
+    return loaded ? 0 : 1;
+}
+
 int hour(const std::filesystem::path& folder, std::int64_t workers)
 {
     Platform::ML::setComputeThreads(1);
@@ -181,7 +195,7 @@ int batch(const std::filesystem::path& folder, std::int64_t workers)
 int usage()
 {
     std::fputs("usage: qel-engine-run english DIR tiny|base | tiny-folders DIR | library|builtin DIR SECONDS "
-               "THREADS | hour|batch DIR WORKERS\n",
+               "THREADS | tokenizer DIR | hour|batch DIR WORKERS\n",
                stderr);
     return 2;
 }
@@ -198,6 +212,8 @@ int main(int argc, char** argv)
     try {
         if (mode == "english" && arguments.size() == 3 && (arguments[2] == "tiny" || arguments[2] == "base"))
             return writeEnglishModel(folder, arguments[2] == "tiny" ? ModelSize::Tiny : ModelSize::Base) ? 0 : 1;
+        if (mode == "tokenizer" && arguments.size() == 2)
+            return tokenizer(folder);
         if (mode == "tiny-folders" && arguments.size() == 2)
             return writeTinyEnglishFolders(folder) ? 0 : 1;
         if ((mode == "library" || mode == "builtin") && arguments.size() == 4) {

@@ -75,12 +75,14 @@ BPETokenizer::Parts BPETokenizer::read(const Hub::Config& tokenizerData, const A
 
 std::optional<std::vector<std::vector<std::string>>> BPETokenizer::mergesFromConfig(const Hub::Config& merges)
 {
-    const std::optional<Hub::Config::Array> elements = merges.array();
+    // Read where it lies: a copy of tens of thousands of entries was a tenth
+    // of building the tokenizer.
+    const auto* elements = std::get_if<std::shared_ptr<const Hub::Config::Array>>(&merges.value().storage());
     if (!elements)
         return std::nullopt;
     std::vector<std::vector<std::string>> entries;
-    entries.reserve(elements->size());
-    for (const Hub::Config& element : *elements) {
+    entries.reserve((*elements)->size());
+    for (const Hub::Config& element : **elements) {
         if (std::optional<std::vector<std::string>> pieces = element.get<std::vector<std::string>>())
             entries.push_back(std::move(*pieces));
         else if (const std::optional<std::string> text = element.string())
