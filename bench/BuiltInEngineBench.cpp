@@ -6,8 +6,10 @@
 //  - BM_LibraryTranscriberClip, BM_BuiltInEngineClip: a 10 s clip in this
 //    process, the models loaded and warm.
 //  - BM_WholeProcessClip: a process that loads one engine and transcribes a
-//    10 s or 60 s clip once, the two engines' processes in turn; the time and
-//    peak memory of the built-in engine's against the library's, pair by pair.
+//    10 s or 60 s clip once, the two engines' processes in turn; the time,
+//    peak memory and the memory still held after the clip (the engine loaded,
+//    as an application idles after a dictation) of the built-in engine's
+//    against the library's, pair by pair.
 #include "bench/EngineProcess.h"
 #include "bench/EnglishModel.h"
 
@@ -157,7 +159,7 @@ void BM_WholeProcessClip(benchmark::State& state)
     const auto run = [&](const char* engine) { return runEngineProcess({engine, folder, seconds, threads}); };
     run("library");
     run("builtin");
-    std::vector<double> library, builtIn, ratio, extraPeak;
+    std::vector<double> library, builtIn, ratio, extraPeak, extraResident;
     for (auto _ : state) {
         const EngineProcess first = run("library");
         const EngineProcess second = run("builtin");
@@ -169,12 +171,14 @@ void BM_WholeProcessClip(benchmark::State& state)
         builtIn.push_back(second.seconds);
         ratio.push_back(second.seconds / first.seconds);
         extraPeak.push_back((second.figure("peak_kib") - first.figure("peak_kib")) / 1024);
+        extraResident.push_back((second.figure("resident_kib") - first.figure("resident_kib")) / 1024);
         state.SetIterationTime(first.seconds + second.seconds);
     }
     state.counters["library_s"] = median(library);
     state.counters["builtin_s"] = median(builtIn);
     state.counters["time_ratio"] = median(ratio);
     state.counters["extra_peak_MiB"] = median(extraPeak);
+    state.counters["extra_resident_MiB"] = median(extraResident);
 }
 
 BENCHMARK(BM_LibraryTranscriberClip)->Apply(tinyAndBaseAtOneAndAllThreads);

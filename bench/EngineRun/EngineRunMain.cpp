@@ -13,8 +13,9 @@
 //   qel-engine-run hour DIR WORKERS          transcribes the speech-like hour cut at silences
 //   qel-engine-run batch DIR WORKERS         transcribes eight 30 s arrays as one batch
 //
-// Each run prints "key=value" lines: the peak resident memory in KiB, what
-// was transcribed, and a digest of the results for comparing two builds.
+// Each run prints "key=value" lines: the peak resident memory in KiB (and for
+// one clip what stays resident after it), what was transcribed, and a digest
+// of the results for comparing two builds.
 #include "bench/BenchModels.h"
 #include "bench/EnglishModel.h"
 #include "bench/ProcessStatus.h"
@@ -101,6 +102,13 @@ void printPeak()
     std::printf("peak_kib=%ld\n", processStatusKiB("VmHWM:"));
 }
 
+// What the process holds once the work is done and the engine is still
+// loaded, as an application does between two dictations.
+void printResident()
+{
+    std::printf("resident_kib=%ld\n", processStatusKiB("VmRSS:"));
+}
+
 void printResults(const Results& results)
 {
     Digest digest;
@@ -133,6 +141,7 @@ int library(const std::filesystem::path& folder, double seconds, int threads)
     const std::string text = transcriber.transcribe(audio.data(), static_cast<long>(audio.size()), settings);
     printSeconds("transcription_s", transcriptionStart);
     printPeak();
+    printResident();
     std::printf("text_bytes=%zu\n", trimmedSize(text));
     return 0;
 }
@@ -148,6 +157,7 @@ int builtIn(const std::filesystem::path& folder, double seconds, int threads)
     const auto results = engine->transcribe(audio, libraryPolicy(), {}, {});
     printSeconds("transcription_s", transcriptionStart);
     printPeak();
+    printResident();
     std::printf("text_bytes=%zu\n", results.empty() ? 0 : trimmedSize(results.front()->text()));
     return 0;
 }
@@ -160,7 +170,7 @@ int tokenizer(const std::filesystem::path& folder)
         RadozodEri::ModelUtilities::loadTokenizer(RadozodEri::ModelVariant::tiny, files.tokenizer, {}, false);
     printSeconds("load_s", start);
     printPeak();
-    std::printf("resident_kib=%ld\n", processStatusKiB("VmRSS:"));
+    printResident();
     return loaded ? 0 : 1;
 }
 
