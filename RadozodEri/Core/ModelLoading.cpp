@@ -12,6 +12,8 @@
 
 #include <chrono>
 
+#include <malloc.h>
+
 namespace RadozodEri {
 
 namespace {
@@ -139,6 +141,10 @@ void RadozodEri::loadTokenizerIfNeeded()
     const double elapsed = secondsSince(start);
     updateTimings([&](TranscriptionTimings& timings) { timings.tokenizerLoadTime = elapsed; });
     setTokenizer(std::move(loaded));
+    // The tokenizer's description was read as a tree of many small pieces,
+    // freed by now; hand their pages back rather than holding them for as
+    // long as the engine lives.
+    ::malloc_trim(0);
     Logging::debug("Loaded tokenizer in " + seconds(elapsed));
 }
 
