@@ -2,7 +2,7 @@
 
 #include "Hub/Api/ResolveURL.h"
 #include "Platform/JSON/JSONDocument.h"
-#include "RuntimeCore/Extensions/FoundationExtensions.h"
+#include "Platform/Text/GlobMatching.h"
 
 #include <unordered_set>
 
@@ -33,7 +33,7 @@ std::vector<std::string> HubApi::getFilenames(const Repo& repo, const std::strin
     std::vector<std::string> matched;
     std::unordered_set<std::string> seen;
     for (const std::string& glob : globs)
-        for (std::string& name : RuntimeCore::matching(names, glob))
+        for (std::string& name : Platform::matching(names, glob))
             if (seen.insert(name).second)
                 matched.push_back(std::move(name));
     return matched;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Paths/AbsolutePath.h"
+#include "Platform/Text/GlobMatching.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -10,13 +13,14 @@
 
 namespace RuntimeCore {
 
+// The path and name-pattern helpers live in the platform layer, where the hub
+// client, which does not link the runtime core, reaches them too.
+using Platform::matching;
+using Platform::resolveAbsolutePath;
+
 // `value` rounded to `decimalPlaces` places, halves away from zero, in 32-bit
 // arithmetic. A negative count rounds to tens, hundreds and so on.
 float rounded(float value, int decimalPlaces);
-
-// Expands a leading "~" or "~user" and makes a relative path absolute against the
-// current working folder.
-std::string resolveAbsolutePath(std::string_view path);
 
 // Consecutive slices of at most `size` elements; none for a size below 1.
 template <class T>
@@ -57,9 +61,5 @@ std::string trimmingFromEnd(std::string_view text, std::string_view character, i
 // none is returned. `encode` is called at most three times.
 std::optional<std::string> lastNaturalBoundary(std::string_view text, int minTokenCount,
                                                const std::function<std::vector<int>(std::string_view)>& encode);
-
-// The names that the shell pattern `glob` matches (fnmatch without flags:
-// case-sensitive, "*" and "?" also match "/"), in their order.
-std::vector<std::string> matching(const std::vector<std::string>& names, const std::string& glob);
 
 } // namespace RuntimeCore

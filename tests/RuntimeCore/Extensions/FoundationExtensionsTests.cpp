@@ -1,8 +1,5 @@
 #include "RuntimeCore/Extensions/FoundationExtensions.h"
 
-#include "Support/TestEnvironment.h"
-
-#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace RuntimeCore;
@@ -21,33 +18,16 @@ TEST(FoundationExtensions, RoundsHalvesAwayFromZero)
         EXPECT_FLOAT_EQ(rounded(c.value, c.places), c.expected) << c.value << " to " << c.places;
 }
 
-TEST(FoundationExtensions, ResolvesPathsAgainstHomeAndWorkingFolder)
-{
-    TestSupport::ScopedEnvironment home("HOME", "/home/someone");
-    const std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(resolveAbsolutePath("/models/tiny"), "/models/tiny");
-    EXPECT_EQ(resolveAbsolutePath("models"), cwd + "/models");
-    EXPECT_EQ(resolveAbsolutePath("models/"), cwd + "/models");
-    EXPECT_EQ(resolveAbsolutePath("~"), "/home/someone");
-    EXPECT_EQ(resolveAbsolutePath("~/models"), "/home/someone/models");
-    EXPECT_EQ(resolveAbsolutePath("~root/models"), "/root/models");
-    EXPECT_EQ(resolveAbsolutePath("~no-such-user-here/x"), cwd + "/~no-such-user-here/x");
-    TestSupport::ScopedEnvironment rootHome("HOME", "/");
-    EXPECT_EQ(resolveAbsolutePath("~"), "/");
-    EXPECT_EQ(resolveAbsolutePath("~/models"), "/models");
-}
-
 TEST(FoundationExtensions, BatchesAndUniqueElementsKeepOrder)
 {
     using Batches = std::vector<std::vector<int>>;
-    EXPECT_EQ(batched(std::vector<int> {1, 2, 3, 4, 5}, 2), (Batches {{1, 2}, {3, 4}, {5}}));
-    EXPECT_EQ(batched(std::vector<int> {}, 2), Batches {});
-    EXPECT_EQ(batched(std::vector<int> {1, 2, 3}, 10), (Batches {{1, 2, 3}}));
-    EXPECT_EQ(batched(std::vector<int> {1, 2, 3}, 0), Batches {});
-    EXPECT_EQ(batched(std::vector<int> {1, 2, 3}, -1), Batches {});
+    EXPECT_EQ(batched(std::vector<int>{1, 2, 3, 4, 5}, 2), (Batches{{1, 2}, {3, 4}, {5}}));
+    EXPECT_EQ(batched(std::vector<int>{}, 2), Batches{});
+    EXPECT_EQ(batched(std::vector<int>{1, 2, 3}, 10), (Batches{{1, 2, 3}}));
+    EXPECT_EQ(batched(std::vector<int>{1, 2, 3}, 0), Batches{});
+    EXPECT_EQ(batched(std::vector<int>{1, 2, 3}, -1), Batches{});
 
-    EXPECT_EQ(orderedSet(std::vector<std::string> {"b", "a", "b", "c", "a"}),
-              (std::vector<std::string> {"b", "a", "c"}));
+    EXPECT_EQ(orderedSet(std::vector<std::string>{"b", "a", "b", "c", "a"}), (std::vector<std::string>{"b", "a", "c"}));
 }
 
 TEST(FoundationExtensions, TrimsAtMostTheGivenCountFromTheEnd)
@@ -98,12 +78,4 @@ TEST(FoundationExtensions, NaturalBoundaryPrefersSentenceThenClauseThenBlank)
         EXPECT_EQ(lastNaturalBoundary(c.text, c.minTokens, words), c.expected) << c.text;
         EXPECT_LE(encodeCalls, 3) << c.text;
     }
-}
-
-TEST(FoundationExtensions, GlobMatchingIsCaseSensitiveAndCrossesSlashes)
-{
-    const std::vector<std::string> names = {"openai_whisper-tiny", "distil/whisper-large", "Whisper-base", "other"};
-    EXPECT_EQ(matching(names, "*whisper*"), (std::vector<std::string> {"openai_whisper-tiny", "distil/whisper-large"}));
-    EXPECT_EQ(matching(names, "other"), std::vector<std::string> {"other"});
-    EXPECT_EQ(matching(names, "[unclosed"), std::vector<std::string> {});
 }
