@@ -53,6 +53,12 @@ RedirectSessionActor& HubApi::redirectSession()
     return actor;
 }
 
+const Platform::Logger& HubApi::logger()
+{
+    static const Platform::Logger instance("com.tolvek.hub", "HubApi");
+    return instance;
+}
+
 bool HubApi::worksOffline() const
 {
     return useOfflineMode ? *useOfflineMode : NetworkMonitor::shared().state().shouldUseOfflineMode();

@@ -12,6 +12,7 @@
 #include "Hub/Config/Config.h"
 #include "Hub/Offline/NetworkMonitor.h"
 #include "Hub/Repo.h"
+#include "Platform/Log/Log.h"
 #include "Platform/Net/HTTPSession.h"
 #include "Platform/Net/URL.h"
 #include "Platform/Progress/Progress.h"
@@ -53,6 +54,8 @@ public:
     static HubApi shared();
     // The one holder of the session HEAD requests go through.
     static RedirectSessionActor& redirectSession();
+    // The client's one log: every line the hub client writes goes through it.
+    static const Platform::Logger& logger();
 
     std::filesystem::path downloadBase;
     // Sent as a bearer token when present and not empty.

@@ -1,14 +1,14 @@
 #include "Hub/Api/TokenDiscovery.h"
 
+#include "Hub/Api/HubApi.h"
 #include "Platform/Files/ReadFile.h"
+#include "Platform/Paths/AbsolutePath.h"
 #include "Platform/Paths/StandardPaths.h"
 #include "Platform/Text/CharacterSets.h"
 #include "Platform/Text/UnicodeScalars.h"
-#include "RuntimeCore/Extensions/FoundationExtensions.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <vector>
 
 namespace Hub {
@@ -64,9 +64,9 @@ std::optional<Found> firstValue()
     }
     std::vector<std::filesystem::path> files;
     if (auto path = environmentValue("HUB_TOKEN_PATH"); path && !path->empty())
-        files.emplace_back(RuntimeCore::resolveAbsolutePath(*path));
+        files.emplace_back(Platform::resolveAbsolutePath(*path));
     if (auto home = environmentValue("HUB_HOME"); home && !home->empty())
-        files.push_back(std::filesystem::path(RuntimeCore::resolveAbsolutePath(*home)) / "token");
+        files.push_back(std::filesystem::path(Platform::resolveAbsolutePath(*home)) / "token");
     const std::filesystem::path userHome = Platform::homeDirectory();
     files.push_back(userHome / ".cache" / "modelhub" / "token");
     files.push_back(userHome / ".modelhub" / "token");
@@ -87,7 +87,7 @@ std::optional<std::string> usableToken(std::string token, const std::string& sou
 {
     if (!holdsControlCharacter(token))
         return token;
-    std::cerr << "Ignoring the hub token from " + source + ": it holds a control character\n";
+    HubApi::logger().error("Ignoring the hub token from " + source + ": it holds a control character");
     return std::nullopt;
 }
 

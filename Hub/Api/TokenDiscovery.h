@@ -13,8 +13,8 @@ namespace Hub {
 // Values are trimmed of white space (a file's final line break included); an
 // empty one, a missing or unreadable file and text that is no UTF-8 are no
 // value. A value that holds a control character cannot go into a header: it
-// is refused with a line on standard error that names its source, never the
-// value, and the client has no token.
+// is refused with an error line in the client's log that names its source,
+// never the value, and the client has no token.
 std::optional<std::string> discoverHubToken();
 
 // `token` unless it holds a control character; then the refusal line above,

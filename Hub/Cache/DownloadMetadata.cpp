@@ -5,9 +5,7 @@
 #include "Platform/Text/CharacterSets.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Text/UnicodeScalars.h"
-#include "RuntimeCore/Logging/Logging.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 
@@ -56,17 +54,6 @@ std::optional<double> secondsFromText(std::string_view text)
     return seconds;
 }
 
-// The shortest text that reads back as the same number, a whole number with
-// one fractional zero.
-std::string secondsText(double seconds)
-{
-    char text[64];
-    std::string written(text, std::to_chars(text, text + sizeof text, seconds).ptr);
-    if (written.find_first_of(".eEn") == std::string::npos)
-        written += ".0";
-    return written;
-}
-
 // A symbolic link in a record's place would have the record read from, and
 // written over, a file outside the cache; it is removed itself, never followed.
 bool isLink(const std::filesystem::path& path)
@@ -77,7 +64,7 @@ bool isLink(const std::filesystem::path& path)
 
 void removeCorruptedRecord(const std::filesystem::path& path, const std::string& message)
 {
-    RuntimeCore::Logging::shared().log({message}, "", "", RuntimeCore::Logging::LogType::error);
+    HubApi::logger().error(message);
     std::error_code error;
     std::filesystem::remove(path, error);
     if (error)
@@ -142,7 +129,7 @@ void HubApi::writeDownloadMetadata(const std::string& commitHash, const std::str
                                    const std::filesystem::path& metadataPath)
 {
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::string text = commitHash + "\n" + etag + "\n" + secondsText(now) + "\n";
+    const std::string text = commitHash + "\n" + etag + "\n" + Platform::shortestText(now) + "\n";
     try {
         std::filesystem::create_directories(metadataPath.parent_path());
         if (isLink(metadataPath))

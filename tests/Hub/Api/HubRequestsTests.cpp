@@ -4,6 +4,7 @@
 #include "Platform/Files/ReadFile.h"
 #include "Platform/JSON/JSONCoding.h"
 #include "Support/LoopbackHTTPServer.h"
+#include "Support/SystemLogCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -137,14 +138,14 @@ TEST_F(HubRequestsTest, GivesUpOnADataAnswerWithoutEnd)
 TEST_F(HubRequestsTest, SendsNoAuthorizationForAnEmptyOrUnusableToken)
 {
     server.respond("/file", {});
-    testing::internal::CaptureStderr();
+    TestSupport::SystemLogCapture log;
     for (const std::optional<std::string>& token :
          {std::optional<std::string>(""), std::optional<std::string>("t\r\nX: y")}) {
         const HubApi api = client(token);
         api.httpGet(server.baseURL() + "file");
         api.httpHead(server.baseURL() + "file");
     }
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Ignoring the hub token from the caller"), std::string::npos);
+    EXPECT_NE(log.text().find("Ignoring the hub token from the caller"), std::string::npos);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4u);
     for (const auto& request : requests) {

@@ -1,4 +1,5 @@
 #include "Hub/Api/TokenDiscovery.h"
+#include "Support/SystemLogCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +70,14 @@ TEST_F(TokenDiscoveryTest, RefusesAValueWithAControlCharacterNamingOnlyItsSource
     write(".cache/modelhub/token", "a\x01"
                                    "b\n");
     write(".modelhub/token", "fallback");
-    testing::internal::CaptureStderr();
+    TestSupport::SystemLogCapture fileLog;
     EXPECT_EQ(discoverHubToken(), std::nullopt);
-    const std::string line = testing::internal::GetCapturedStderr();
+    const std::string line = fileLog.text();
     EXPECT_NE(line.find((home.path() / ".cache/modelhub/token").string()), std::string::npos) << line;
     EXPECT_EQ(line.find("a\x01"), std::string::npos) << line;
 
     ScopedEnvironment variable{"HUB_TOKEN", "x\ty"};
-    testing::internal::CaptureStderr();
+    TestSupport::SystemLogCapture variableLog;
     EXPECT_EQ(discoverHubToken(), std::nullopt);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("HUB_TOKEN"), std::string::npos);
+    EXPECT_NE(variableLog.text().find("HUB_TOKEN"), std::string::npos);
 }

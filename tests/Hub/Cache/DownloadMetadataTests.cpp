@@ -2,7 +2,7 @@
 #include "Hub/HubClientError.h"
 #include "Platform/Crypto/SHA256.h"
 #include "Platform/Files/ReadFile.h"
-#include "Support/LogCapture.h"
+#include "Support/SystemLogCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -53,14 +53,18 @@ TEST(DownloadMetadataTest, LogsWhyARecordIsRemoved)
     TemporaryFolder folder;
     const auto path = folder / "f.bin.metadata";
     writeFile(path, "abc\netag");
-    TestSupport::LogCapture log;
-    EXPECT_EQ(HubApi::readDownloadMetadata(path), std::nullopt);
-    EXPECT_THAT(log.lines, testing::ElementsAre("Invalid metadata file file://" + path.string() +
-                                                ": Invalid metadata: Metadata file is missing required fields. "
-                                                "Removing it from disk and continuing."));
+    {
+        TestSupport::SystemLogCapture log;
+        EXPECT_EQ(HubApi::readDownloadMetadata(path), std::nullopt);
+        EXPECT_THAT(log.messages(HubApi::logger()),
+                    testing::ElementsAre("Invalid metadata file file://" + path.string() +
+                                         ": Invalid metadata: Metadata file is missing required fields. "
+                                         "Removing it from disk and continuing."));
+    }
 
     // A folder in the record's place can be neither read nor removed.
     writeFile(folder / "g.bin.metadata/inside", "x");
+    TestSupport::SystemLogCapture log;
     try {
         HubApi::readDownloadMetadata(folder / "g.bin.metadata");
         FAIL() << "no error";
@@ -68,7 +72,7 @@ TEST(DownloadMetadataTest, LogsWhyARecordIsRemoved)
         EXPECT_EQ(error.kind(), EnvironmentError::Kind::invalidMetadataError);
         EXPECT_THAT(error.what(), testing::StartsWith("Invalid metadata: Could not remove corrupted metadata file: "));
     }
-    EXPECT_THAT(log.lines.back(), testing::StartsWith("Error reading metadata file file://"));
+    EXPECT_THAT(log.messages(HubApi::logger()).back(), testing::StartsWith("Error reading metadata file file://"));
 }
 
 TEST(DownloadMetadataTest, WritesARecordThatReadsBackWithItsFolder)

@@ -4,33 +4,16 @@
 #include "RadozodEri/Core/FeatureExtractor.h"
 #include "RadozodEri/Core/TranscribeTaskSupport.h"
 #include "Support/ModelFolderFixtures.h"
+#include "Support/SystemLogCapture.h"
 #include "Support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <syslog.h>
 #include <thread>
 
 using RuntimeCore::Logging;
 using TestSupport::arrayFeature;
 using enum Platform::CoreML::MLMultiArrayDataType;
-
-namespace {
-
-// The system log's lines written while it lives, which the log copies to
-// standard error, where they are read back.
-class SystemLogCapture {
-public:
-    SystemLogCapture()
-    {
-        openlog(nullptr, LOG_PERROR, LOG_USER);
-        testing::internal::CaptureStderr();
-    }
-    ~SystemLogCapture() { closelog(); }
-    std::string text() { return testing::internal::GetCapturedStderr(); }
-};
-
-} // namespace
 
 // Concurrent first uses get the one logger and signposter of each area.
 TEST(LoggingAreas, EachAreaHasOneLoggerOfItsNameAndOneSignposterOnIt)
@@ -79,7 +62,7 @@ TEST(LoggingAreas, TheStagesTimeTheirIntervalsUnderTheirArea)
                                            {arrayFeature("encoder_output_embeds", float16, {1, 384, 1, 10})})),
         Platform::CoreML::MLComputeUnits::cpuOnly, false);
 
-    SystemLogCapture log;
+    TestSupport::SystemLogCapture log;
     extractor.logMelSpectrogram(Platform::CoreML::MLFeatureValue(Platform::CoreML::MLMultiArray({160}, float32)));
     encoder.encodeFeatures(Platform::CoreML::MLMultiArray({1, 80, 1, 20}, float32));
     {
