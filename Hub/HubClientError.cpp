@@ -17,9 +17,26 @@ std::string descriptionOf(std::exception_ptr cause)
     }
 }
 
+// A nested exception holds the exception being handled when it is made, so
+// one holding `cause` is made while `cause` is handled, and the empty one
+// before any is (as the program starts).
+const std::nested_exception withoutCause;
+
+std::nested_exception nesting(std::exception_ptr cause)
+{
+    if (!cause)
+        return withoutCause;
+    try {
+        std::rethrow_exception(cause);
+    } catch (...) {
+        return std::nested_exception();
+    }
+}
+
 } // namespace
 
-HubClientError::HubClientError(Kind kind, const std::string& description) : std::runtime_error(description), kind_(kind)
+HubClientError::HubClientError(Kind kind, const std::string& description, std::exception_ptr cause)
+    : std::runtime_error(description), std::nested_exception(nesting(std::move(cause))), kind_(kind)
 {
 }
 
@@ -32,9 +49,7 @@ HubClientError HubClientError::carrying(Kind kind, const std::string& words, con
 
 HubClientError HubClientError::causedBy(Kind kind, const std::string& words, std::exception_ptr cause)
 {
-    HubClientError error(kind, words + descriptionOf(cause));
-    error.cause_ = std::move(cause);
-    return error;
+    return HubClientError(kind, words + descriptionOf(cause), cause);
 }
 
 HubClientError HubClientError::httpStatusCode(int statusCode)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The error every hub operation raises. what() is its description in words;
-// the payload (status code, file, message or underlying error) stays readable.
+// the payload (status code, file, message or underlying error) stays readable,
+// the underlying error as the nested exception Platform::forEachCause reads.
 
 #include <exception>
 #include <filesystem>
@@ -10,7 +11,7 @@
 
 namespace Hub {
 
-class HubClientError : public std::runtime_error {
+class HubClientError : public std::runtime_error, public std::nested_exception {
 public:
     enum class Kind {
         httpStatusCode,
@@ -49,10 +50,11 @@ public:
     const std::filesystem::path& fileURL() const { return fileURL_; }
     // The text the case carries, empty for the cases without one.
     const std::string& message() const { return message_; }
-    std::exception_ptr cause() const { return cause_; }
+    std::exception_ptr cause() const { return nested_ptr(); }
 
 private:
-    HubClientError(Kind kind, const std::string& description);
+    // Nests `cause`, or nothing when it is empty.
+    HubClientError(Kind kind, const std::string& description, std::exception_ptr cause = nullptr);
     static HubClientError carrying(Kind kind, const std::string& words, const std::string& message);
     static HubClientError causedBy(Kind kind, const std::string& words, std::exception_ptr cause);
 
@@ -60,7 +62,6 @@ private:
     int statusCode_ = 0;
     std::filesystem::path fileURL_;
     std::string message_;
-    std::exception_ptr cause_;
 };
 
 } // namespace Hub

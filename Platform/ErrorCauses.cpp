@@ -5,8 +5,13 @@ namespace Platform {
 void forEachCause(const std::exception& error, const std::function<void(const std::exception&)>& visit)
 {
     visit(error);
+    // An error that can hold a cause may hold none (rethrowing an empty one
+    // would end the program).
+    const auto* nested = dynamic_cast<const std::nested_exception*>(&error);
+    if (!nested || !nested->nested_ptr())
+        return;
     try {
-        std::rethrow_if_nested(error);
+        nested->rethrow_nested();
     } catch (const std::exception& cause) {
         forEachCause(cause, visit);
     } catch (...) {

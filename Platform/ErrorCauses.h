@@ -12,7 +12,8 @@
 namespace Platform {
 
 // Calls `visit` with `error` and then with each error nested in it, outermost
-// first. A nested exception that is no std::exception ends the chain.
+// first. A nested exception that is no std::exception, or none where an
+// error could hold one, ends the chain.
 void forEachCause(const std::exception& error, const std::function<void(const std::exception&)>& visit);
 
 // The error and its causes in one line, each as `describe` gives it (what()

@@ -1,10 +1,12 @@
 #include "Hub/HubClientError.h"
 #include "Hub/Repo.h"
+#include "Platform/ErrorCauses.h"
 #include "Platform/JSON/JSONDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <system_error>
+#include <vector>
 
 using namespace Hub;
 
@@ -54,6 +56,22 @@ TEST(HubClientError, DescribesEachCaseInWords)
     EXPECT_STREQ(HubClientError::fileSystemError(nullptr).what(), "File system error: unknown error");
     // The underlying error stays the cause.
     EXPECT_THROW(std::rethrow_exception(HubClientError::networkError(refused).cause()), std::runtime_error);
+}
+
+TEST(HubClientError, NestsItsUnderlyingErrorAndNothingElse)
+{
+    std::vector<std::string> chain;
+    Platform::forEachCause(HubClientError::networkError(caught(std::runtime_error("Connection refused"))),
+                           [&](const std::exception& each) { chain.push_back(each.what()); });
+    EXPECT_EQ(chain, (std::vector<std::string>{"Network error: Connection refused", "Connection refused"}));
+    // Made while another error is handled, a case without a cause still has none.
+    try {
+        throw std::runtime_error("unrelated");
+    } catch (...) {
+        EXPECT_EQ(Platform::describingCauses(HubClientError::fileNotFound("a.bin")), "File not found: a.bin");
+        EXPECT_EQ(Platform::describingCauses(HubClientError::fileSystemError(nullptr)),
+                  "File system error: unknown error");
+    }
 }
 
 TEST(Repo, TypesByExactNameAndTheJSONForm)

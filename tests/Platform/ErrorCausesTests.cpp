@@ -58,4 +58,10 @@ TEST(ErrorCauses, AnErrorWithoutACauseIsItsOwnDescription)
     } catch (const std::exception& error) {
         EXPECT_EQ(Platform::describingCauses(error), "over something that is no std::exception");
     }
+    // Thrown while nothing was handled, it nests nothing.
+    try {
+        std::throw_with_nested(std::runtime_error("outside any handler"));
+    } catch (const std::exception& error) {
+        EXPECT_EQ(Platform::describingCauses(error), "outside any handler");
+    }
 }
