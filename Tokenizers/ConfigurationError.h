@@ -2,34 +2,33 @@
 
 // A tokenizer file whose stage configuration cannot be built: an unsupported
 // "type", a missing required key, a pattern that does not compile. what() is
-// the fault's fixed message; the key path says where it lies, outermost first
-// ("decoders", "1", "start"), array positions as decimal text.
+// the fault's fixed message; the key path says where it lies, as every JSON
+// reader's coding path does ("decoders", "1", "start").
 
-#include <stdexcept>
+#include "Platform/JSON/JSONCoding.h"
+
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace Tokenizers {
 
-class ConfigurationError : public std::runtime_error {
+class ConfigurationError : public Platform::JSON::DecodingError {
 public:
-    explicit ConfigurationError(const std::string& message, std::vector<std::string> keyPath = {})
-        : std::runtime_error(message), keyPath_(std::move(keyPath))
+    explicit ConfigurationError(const std::string& message, Platform::JSON::CodingPath keyPath = {})
+        : DecodingError(message, std::move(keyPath))
     {
     }
 
-    const std::vector<std::string>& keyPath() const { return keyPath_; }
+    const Platform::JSON::CodingPath& keyPath() const { return codingPath(); }
 
     // The same fault seen from one level further out.
-    ConfigurationError inside(const std::string& component) const
+    ConfigurationError inside(std::string component) const
     {
-        std::vector<std::string> path{component};
-        path.insert(path.end(), keyPath_.begin(), keyPath_.end());
-        return ConfigurationError(what(), std::move(path));
+        return ConfigurationError(DecodingError::inside(std::move(component)));
     }
 
 private:
-    std::vector<std::string> keyPath_;
+    explicit ConfigurationError(DecodingError located) : DecodingError(std::move(located)) {}
 };
 
 } // namespace Tokenizers
