@@ -1,25 +1,12 @@
-#include "Jinja/Builtins/Filters.h"
+#include "Jinja/Builtins/Filters/Filters.h"
 
 namespace Jinja::Filters {
-
-namespace {
-
-constexpr std::size_t filterCount = 54;
-
-} // namespace
 
 const std::unordered_map<String, Function>& builtIn()
 {
     static const std::unordered_map<String, Function> table = [] {
-        const std::pair<const char*, Function> entries[] = {
-            {"upper", upper}, {"lower", lower},          {"length", length},   {"count", length},
-            {"join", join},   {"default", defaultValue}, {"d", defaultValue},  {"first", first},
-            {"last", last},   {"random", random},        {"reverse", reverse},
-        };
-        std::unordered_map<String, Function> filters;
-        filters.reserve(filterCount);
-        for (const auto& [name, function] : entries)
-            filters.emplace(name, function);
+        Table filters;
+        addBasicFilters(filters);
         addNumberFilters(filters);
         addTextFilters(filters);
         addCollectionFilters(filters);

@@ -1,4 +1,4 @@
-#include "Jinja/Builtins/Filters.h"
+#include "Jinja/Builtins/Filters/Filters.h"
 #include "Jinja/Builtins/TestRules.h"
 #include "Jinja/Builtins/Tests.h"
 #include "Jinja/JinjaError.h"

@@ -6,7 +6,7 @@
 //    tree with the JSON layer alone ("ratio_to_serialize").
 //  - BM_TextFilters: truncate, wordcount and center on 1 MB of ASCII, each
 //    beside one plain loop over its bytes ("..._ratio_to_byte_loop").
-#include "Jinja/Builtins/Filters.h"
+#include "Jinja/Builtins/Filters/Filters.h"
 #include "Platform/JSON/JSONDocument.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "Jinja/Builtins/Filters.h"
+#include "Jinja/Builtins/Filters/Filters.h"
 #include "Jinja/Builtins/Filters/KindChecks.h"
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Limits.h"

@@ -1,4 +1,4 @@
-#include "Jinja/Builtins/Filters.h"
+#include "Jinja/Builtins/Filters/Filters.h"
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/ErrorText.h"
 #include "Platform/Text/CharacterSets.h"

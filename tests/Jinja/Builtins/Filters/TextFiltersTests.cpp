@@ -1,4 +1,4 @@
-#include "Jinja/Builtins/Filters.h"
+#include "Jinja/Builtins/Filters/Filters.h"
 #include "tests/Jinja/RenderTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Jinja/Builtins/Filters.h"
+#include "Jinja/Builtins/Filters/Filters.h"
 #include "Jinja/Builtins/RandomSource.h"
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Limits.h"
@@ -200,6 +200,17 @@ Value reverse(std::span<const Value> arguments, const KeywordArguments& keywordA
     for (std::size_t index = characters.size(); index > 0; --index)
         reversed += characters[index - 1];
     return Value(std::move(reversed));
+}
+
+void addBasicFilters(Table& table)
+{
+    const std::pair<const char*, Function> entries[] = {
+        {"upper", upper}, {"lower", lower},          {"length", length},   {"count", length},
+        {"join", join},   {"default", defaultValue}, {"d", defaultValue},  {"first", first},
+        {"last", last},   {"random", random},        {"reverse", reverse},
+    };
+    for (const auto& [name, function] : entries)
+        table.emplace(name, function);
 }
 
 } // namespace Jinja::Filters

@@ -68,6 +68,7 @@ Value reverse(std::span<const Value> arguments, const KeywordArguments& keywordA
 using Table = std::unordered_map<String, Function>;
 
 // Each group of filters enters its names into the table.
+void addBasicFilters(Table& table);
 void addNumberFilters(Table& table);
 void addTextFilters(Table& table);
 void addCollectionFilters(Table& table);
