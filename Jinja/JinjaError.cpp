@@ -21,4 +21,19 @@ JinjaError::JinjaError(Kind kind, std::string message, std::optional<std::int64_
 {
 }
 
+JinjaError JinjaError::at(std::int64_t position) const
+{
+    JinjaError placed(*this);
+    placed.position_ = position;
+    return placed;
+}
+
+JinjaError JinjaError::atLine(std::int64_t line, std::int64_t column) const
+{
+    JinjaError placed(*this);
+    placed.line_ = line;
+    placed.column_ = column;
+    return placed;
+}
+
 } // namespace Jinja

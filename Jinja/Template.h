@@ -27,7 +27,8 @@ class Template {
 public:
     using Options = TemplateOptions;
 
-    // Throws JinjaError (lexer or parser) for text that does not compile.
+    // Throws JinjaError (lexer or parser) for text that does not compile, with
+    // the line and column of its position.
     explicit Template(std::string_view text, Options options = {});
 
     const NodeList& nodes() const { return nodes_; }
@@ -39,14 +40,19 @@ public:
     // given to another rendering at the same time), else into a scope of its
     // own; the rendering itself runs in a fresh root scope holding a copy of
     // those variables, where the globals hide context entries of their names.
-    // Throws JinjaError, what called functions throw (TemplateException), or
+    // Throws JinjaError (with the line and column of the tag whose rendering
+    // failed), what called functions throw (TemplateException), or
     // ControlFlow for a break or continue outside any loop.
     std::string render(const Context& context, std::shared_ptr<Environment> environment = nullptr) const;
 
-    bool operator==(const Template&) const = default;
+    // Templates are the same when their trees are, whatever text made them.
+    bool operator==(const Template& other) const { return nodes_ == other.nodes_; }
 
 private:
     NodeList nodes_;
+    // The text as written, for the lines and columns of errors.
+    std::string text_;
+    Options options_;
 };
 
 } // namespace Jinja

@@ -121,6 +121,14 @@ namespace {
         statement.value);
 }
 
+// An error that leaves a node without a place of its own happened there.
+[[noreturn, gnu::noinline]] void rethrowAt(const JinjaError& error, const std::optional<std::int64_t>& position)
+{
+    if (error.position() || !position)
+        throw;
+    throw error.at(*position);
+}
+
 } // namespace
 
 void append(std::string& output, std::string_view text)
@@ -132,13 +140,17 @@ void append(std::string& output, std::string_view text)
 Flow walk(const NodeList& nodes, const Scope& scope, std::string& output)
 {
     for (const Node& node : nodes) {
-        if (const auto* text = std::get_if<TextNode>(&node.value)) {
-            append(output, text->text.utf8());
-        } else if (const auto* expression = std::get_if<Expression>(&node.value)) {
-            appendValue(output, evaluateExpression(*expression, scope));
-        } else if (const auto* statement = std::get_if<Statement>(&node.value)) {
-            if (const Flow flow = execute(*statement, scope, output); flow != Flow::normal)
-                return flow;
+        try {
+            if (const auto* text = std::get_if<TextNode>(&node.value)) {
+                append(output, text->text.utf8());
+            } else if (const auto* expression = std::get_if<Expression>(&node.value)) {
+                appendValue(output, evaluateExpression(*expression, scope));
+            } else if (const auto* statement = std::get_if<Statement>(&node.value)) {
+                if (const Flow flow = execute(*statement, scope, output); flow != Flow::normal)
+                    return flow;
+            }
+        } catch (const JinjaError& error) {
+            rethrowAt(error, node.position);
         }
     }
     return Flow::normal;

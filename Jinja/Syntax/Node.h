@@ -5,6 +5,7 @@
 
 #include "Jinja/Syntax/Expression.h"
 
+#include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -116,7 +117,13 @@ struct Node {
     requires isCaseOf<std::remove_cvref_t<T>, Case> Node(T&& value) : value(std::forward<T>(value)) {}
 
     Case value;
-    bool operator==(const Node&) const = default;
+    // Characters from the start of the text the lexer walked to the node's
+    // first: where an error in rendering it happened. None for a node that no
+    // template text made.
+    std::optional<std::int64_t> position;
+
+    // Trees are the same whatever text they were written in.
+    bool operator==(const Node& other) const { return value == other.value; }
 };
 
 } // namespace Jinja

@@ -89,6 +89,14 @@ void ParserState::append(NodeList& nodes, Node node) const
 // of its own: the parts of a statement go straight into its case struct.
 Node ParserState::parseNode()
 {
+    const std::int64_t start = current().position;
+    Node node = parseNodeCase();
+    node.position = start;
+    return node;
+}
+
+Node ParserState::parseNodeCase()
+{
     switch (current().kind) {
     case Kind::text:
     case Kind::comment: return parseTextOrComment();

@@ -94,7 +94,9 @@ private:
 
     // Nodes and statements
     void append(NodeList& nodes, Node node) const;
+    // The node at the current token, which keeps that token's position.
     Node parseNode();
+    Node parseNodeCase();
     Node parseTextOrComment();
     Node parseOutput();
     Statement parseStatement();

@@ -64,12 +64,14 @@ void ParserState::parseIfEnd(NodeList& alternate)
 {
     if (!at(Kind::openStatement))
         throw error("Unclosed if statement");
+    const std::int64_t start = current().position;
     advance();
     if (at(Kind::elif)) {
         advance();
         Nesting nesting(*this);
         nesting.deepen();
         alternate.emplace_back(parseIfStatement());
+        alternate.back().position = start;
     } else if (at(Kind::else_)) {
         advance();
         consume(Kind::closeStatement, "Expected '%}' after else.");

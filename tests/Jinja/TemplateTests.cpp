@@ -77,3 +77,40 @@ TEST(Template, CompileErrorsCarryTheKindAndPositionBesideTheDescription)
         }
     }
 }
+
+// The line and column are those of the text as written, which the
+// whitespace-control rewrites shortened before the lexer walked it; what()
+// stays the bare description.
+TEST(Template, ErrorsNameTheLineAndColumnOfTheWrittenText)
+{
+    const struct {
+        std::string text;
+        Template::Options options;
+        const char* description;
+        std::int64_t line;
+        std::int64_t column;
+    } cases[] = {
+        {"Hello\n{%- for x in [1] -%}\n  {{ x % 0 }}\n{%- endfor %}", {}, "Runtime error: Modulo by zero", 3, 3},
+        {"{% if false %}\n{% elif 1 % 0 %}{% endif %}", {}, "Runtime error: Modulo by zero", 2, 1},
+        // Inside a macro, the place is the macro's tag that failed, not the call.
+        {"{% macro m() %}\n\n  {{ 1 % 0 }}{% endmacro %}\n{{ m() }}", {}, "Runtime error: Modulo by zero", 3, 3},
+        {"  {% if true %}\n  {{ 1 % 0 }}\n  {% endif %}",
+         {.lstripBlocks = true, .trimBlocks = true},
+         "Runtime error: Modulo by zero",
+         2,
+         3},
+        {"\u00E9\n\u65E5\u672C {{ a!b }}", {}, "Lexer error: Unexpected character '!' at position 9", 2, 8},
+        {"{% for x in a + b %}", {}, nullptr, 1, 15},
+    };
+    for (const auto& c : cases) {
+        try {
+            Template(c.text, c.options).render({});
+            ADD_FAILURE() << c.text;
+        } catch (const Jinja::JinjaError& error) {
+            if (c.description)
+                EXPECT_STREQ(error.what(), c.description) << c.text;
+            EXPECT_EQ(error.line(), c.line) << c.text;
+            EXPECT_EQ(error.column(), c.column) << c.text;
+        }
+    }
+}
