@@ -49,7 +49,7 @@ void AppDelegate::launch()
         if (!Platform::SyntheticKeyboard::isAvailable()) {
             const char* message = "The X server does not offer the XTEST extension, so recognised text cannot be typed "
                                   "or pasted into other applications";
-            Platform::printTagged("QEL", message);
+            Platform::printTagged(AppIdentity::name, message);
             logger().error(message);
         }
     }
@@ -70,7 +70,8 @@ void AppDelegate::launch()
 
     FileLogger::log("Loading STT engine with model: " + state_.selectedModel() + "...");
     state_.loadEngine([this] {
-        FileLogger::log(std::string("Engine load done. isModelLoaded=") + Platform::booleanText(state_.isModelLoaded()));
+        FileLogger::log(std::string("Engine load done. isModelLoaded=") +
+                        Platform::booleanText(state_.isModelLoaded()));
         if (state_.errorMessage())
             FileLogger::log("ERROR: " + *state_.errorMessage());
     });

@@ -1,5 +1,6 @@
 #include "App/State/AppState.h"
 
+#include "App/AppIdentity.h"
 #include "App/Models/SettingsKeys.h"
 #include "App/STT/QelCoreEngine.h"
 #include "App/STT/RadozodEriEngine.h"
@@ -42,7 +43,7 @@ void AppState::loadEngine(std::function<void()> whenDone)
             showProgress(RadozodEriEngine::rawValue(phase), fraction);
         };
         builtIn->languageHint = selectedLanguage();
-        Platform::printTagged("QEL", "RadozodEri engine loading model " + model);
+        Platform::printTagged(AppIdentity::name, "RadozodEri engine loading model " + model);
         engine = std::move(builtIn);
     } else {
         auto outside = std::make_shared<QelCoreEngine>(library_);
@@ -51,7 +52,7 @@ void AppState::loadEngine(std::function<void()> whenDone)
         };
         outside->languageHint = selectedLanguage();
         outside->initialPrompt = composeInitialPrompt(defaults_);
-        Platform::printTagged("QEL", "QelCore engine loading model " + model);
+        Platform::printTagged(AppIdentity::name, "QelCore engine loading model " + model);
         engine = std::move(outside);
     }
 
@@ -82,7 +83,7 @@ void AppState::finishLoading(std::shared_ptr<STTEngine> engine, std::exception_p
         }
         return;
     }
-    Platform::printTagged("QEL", "Model loaded OK");
+    Platform::printTagged(AppIdentity::name, "Model loaded OK");
     logger_.info("Model loaded successfully");
 
     auto pipeline =
@@ -107,8 +108,8 @@ void AppState::finishLoading(std::shared_ptr<STTEngine> engine, std::exception_p
 void AppState::failLoading(const std::exception& error)
 {
     const std::string message = std::string("Failed to load model: ") + error.what();
-    Platform::printTagged("QEL", "ENGINE ERROR: " + message);
-    Platform::printTagged("QEL", "Full error: " + debugDescription(error));
+    Platform::printTagged(AppIdentity::name, "ENGINE ERROR: " + message);
+    Platform::printTagged(AppIdentity::name, "Full error: " + debugDescription(error));
     showError(message, ErrorCause::other);
     publish(statusMessage_, "Error loading model", &AppState::statusMessageChanged);
     publish(isLoadingModel_, false, &AppState::isLoadingModelChanged);
