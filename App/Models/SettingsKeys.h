@@ -52,7 +52,7 @@ inline constexpr Setting<HotKey::ModifierFlags> hotkeyModifiers{
 
 } // namespace SettingsKeys
 
-namespace Detail {
+namespace detail {
 template <class Value>
 struct StoredAs {
     using Type = Value;
@@ -65,16 +65,16 @@ template <>
 struct StoredAs<StringList> {
     using Type = std::vector<std::string>;
 };
-} // namespace Detail
+} // namespace detail
 
 // The stored value of a setting held as it is (a Boolean, an integer, a
 // double, a text or a list of texts): the default unless a value of exactly
 // that type is stored.
 template <class Value>
-typename Detail::StoredAs<Value>::Type storedValue(const Platform::UserDefaults& defaults,
+typename detail::StoredAs<Value>::Type storedValue(const Platform::UserDefaults& defaults,
                                                    const Setting<Value>& setting)
 {
-    using Stored = typename Detail::StoredAs<Value>::Type;
+    using Stored = typename detail::StoredAs<Value>::Type;
     if constexpr (std::is_same_v<Value, StringList>)
         return defaults.value<Stored>(setting.key).value_or(Stored{});
     else

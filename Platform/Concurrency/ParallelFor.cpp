@@ -93,7 +93,7 @@ struct alignas(512) Loop {
     long count = 0;
     long pieceLength = 0;
     int shares = 0;
-    Detail::RangeBody run = nullptr;
+    detail::RangeBody run = nullptr;
     const void* body = nullptr;
     Share share[kMaxShares]; // the caller's is 0
 
@@ -299,7 +299,7 @@ Helpers& helpers()
 
 } // namespace
 
-namespace Detail {
+namespace detail {
 
 void runInParallel(long count, long grain, int threads, RangeBody run, const void* body)
 {
@@ -322,5 +322,5 @@ void runInParallel(long count, long grain, int threads, RangeBody run, const voi
         helpers().withdraw(loop, taken.data(), helping);
 }
 
-} // namespace Detail
+} // namespace detail
 } // namespace Platform

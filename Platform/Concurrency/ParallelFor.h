@@ -2,10 +2,10 @@
 
 namespace Platform {
 
-namespace Detail {
+namespace detail {
 using RangeBody = void (*)(const void* body, long begin, long end);
 void runInParallel(long count, long grain, int threads, RangeBody run, const void* body);
-} // namespace Detail
+} // namespace detail
 
 // Runs body(begin, end) over consecutive pieces of [0, count), each at least
 // `grain` long, on up to `threads` threads: the caller and helpers from one
@@ -21,10 +21,9 @@ void parallelFor(long count, long grain, int threads, const Body& body)
         body(0L, count);
         return;
     }
-    Detail::runInParallel(
+    detail::runInParallel(
         count, grain, threads,
-        [](const void* context, long begin, long end) { (*static_cast<const Body*>(context))(begin, end); },
-        &body);
+        [](const void* context, long begin, long end) { (*static_cast<const Body*>(context))(begin, end); }, &body);
 }
 
 } // namespace Platform

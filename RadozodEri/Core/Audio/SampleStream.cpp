@@ -2,7 +2,7 @@
 
 namespace RadozodEri {
 
-void Detail::SampleStreamState::terminate(std::exception_ptr cause)
+void detail::SampleStreamState::terminate(std::exception_ptr cause)
 {
     std::function<void()> handler;
     {
@@ -36,7 +36,7 @@ void SampleStreamContinuation::finish(std::exception_ptr error) const
 
 std::pair<SampleStream, SampleStreamContinuation> SampleStream::make()
 {
-    auto state = std::make_shared<Detail::SampleStreamState>();
+    auto state = std::make_shared<detail::SampleStreamState>();
     return {SampleStream(state), SampleStreamContinuation(state)};
 }
 

@@ -11,14 +11,14 @@
 
 namespace RadozodEri {
 
-namespace Detail {
+namespace detail {
 struct SampleStreamState;
 }
 
 // The feeding end of a SampleStream. Copies feed the same stream.
 class SampleStreamContinuation {
 public:
-    explicit SampleStreamContinuation(std::shared_ptr<Detail::SampleStreamState> state) : state_(std::move(state)) {}
+    explicit SampleStreamContinuation(std::shared_ptr<detail::SampleStreamState> state) : state_(std::move(state)) {}
 
     // Queues the samples for the reader; nothing once the stream has ended.
     void yield(std::vector<float> samples) const;
@@ -27,7 +27,7 @@ public:
     void finish(std::exception_ptr error = nullptr) const;
 
 private:
-    std::shared_ptr<Detail::SampleStreamState> state_;
+    std::shared_ptr<detail::SampleStreamState> state_;
 };
 
 // A queue of sample arrays, read in order by one consumer, that can end with
@@ -50,12 +50,12 @@ public:
     void setOnTermination(std::function<void()> onTermination);
 
 private:
-    explicit SampleStream(std::shared_ptr<Detail::SampleStreamState> state) : state_(std::move(state)) {}
+    explicit SampleStream(std::shared_ptr<detail::SampleStreamState> state) : state_(std::move(state)) {}
 
-    std::shared_ptr<Detail::SampleStreamState> state_;
+    std::shared_ptr<detail::SampleStreamState> state_;
 };
 
-namespace Detail {
+namespace detail {
 
 struct SampleStreamState {
     std::mutex mutex;
@@ -69,6 +69,6 @@ struct SampleStreamState {
     void terminate(std::exception_ptr cause);
 };
 
-} // namespace Detail
+} // namespace detail
 
 } // namespace RadozodEri
