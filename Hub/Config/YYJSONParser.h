@@ -1,7 +1,10 @@
 #pragma once
 
 // Reads a JSON document (a configuration or tokenizer file) into a
-// configuration value in one pass over the parsed tree.
+// configuration value in one pass over the parsed tree. The reader underneath
+// is RapidJSON, as everywhere in the tree; the name, its errors' kinds and
+// their descriptions ("yyjson read failed …") are the ones callers and their
+// messages have always used, so they stay.
 
 #include "Hub/Config/Config.h"
 
