@@ -3,11 +3,7 @@
 // rendering a compiled template alone, and the whole applyChatTemplate call
 // beside each of its steps (the cache lookup, making the variables, rendering,
 // encoding) so that their shares show. Files that are absent are skipped.
-#include "tools/TestTokenizer/TestTokenizer.h"
-
-#include "Hub/Config/YYJSONParser.h"
-#include "Platform/Files/ReadFile.h"
-#include "Tokenizers/PreTrainedTokenizer.h"
+#include "tests/Tokenizers/PublishedTokenizers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,25 +12,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Tokenizers::Message;
 using Tokenizers::PreTrainedTokenizer;
 using Tokenizers::ToolSpec;
 using Map = std::map<std::string, std::any>;
-
-const PreTrainedTokenizer* tokenizerNamed(const std::string& name)
-{
-    static std::map<std::string, std::unique_ptr<PreTrainedTokenizer>> built;
-    if (const auto found = built.find(name); found != built.end())
-        return found->second.get();
-    const fs::path folder = QelTools::tokenizerFilesFolder() / name;
-    std::unique_ptr<PreTrainedTokenizer>& tokenizer = built[name];
-    if (fs::exists(folder / "tokenizer.json") && fs::exists(folder / "tokenizer_config.json"))
-        tokenizer = std::make_unique<PreTrainedTokenizer>(
-            Hub::YYJSONParser::parseToConfig(Platform::readFile(folder / "tokenizer_config.json")),
-            Hub::YYJSONParser::parseToConfig(Platform::readFile(folder / "tokenizer.json")), true);
-    return tokenizer.get();
-}
 
 // A system message, then user and assistant in turn: ten messages that every
 // template accepts.
@@ -50,20 +31,6 @@ const std::vector<Message>& tenMessages()
     return messages;
 }
 
-const std::vector<ToolSpec>& twoTools()
-{
-    static const std::vector<ToolSpec> tools = {
-        {{"type", std::string("function")},
-         {"function", Map{{"name", std::string("get_weather")},
-                          {"description", std::string("Get the weather")},
-                          {"parameters", Map{{"type", std::string("object")},
-                                             {"properties", Map{{"city", Map{{"type", std::string("string")}}}}}}}}}},
-        {{"type", std::string("function")},
-         {"function", Map{{"name", std::string("get_time")}, {"description", std::string("Get the time")}}}},
-    };
-    return tools;
-}
-
 struct Case {
     const PreTrainedTokenizer* tokenizer;
     std::optional<std::vector<ToolSpec>> tools;
@@ -74,12 +41,12 @@ struct Case {
 std::optional<Case> caseNamed(benchmark::State& state, const std::string& name)
 {
     const bool withTools = name == "qwen3_tools";
-    const PreTrainedTokenizer* tokenizer = tokenizerNamed(withTools ? "qwen3" : name);
+    const PreTrainedTokenizer* tokenizer = TestSupport::publishedTokenizer(withTools ? "qwen3" : name);
     if (!tokenizer) {
         state.SkipWithError("tokenizer files missing: run scripts/fetch-tokenizer-files");
         return std::nullopt;
     }
-    return Case{tokenizer, withTools ? std::optional(twoTools()) : std::nullopt,
+    return Case{tokenizer, withTools ? std::optional(TestSupport::twoTools()) : std::nullopt,
                 tokenizer->tokenizerConfig()["chat_template"].string().value()};
 }
 

@@ -26,16 +26,6 @@ const std::vector<Message> threeTurns = {message("user", "Hi"), message("assista
                                          message("user", "Tell me a joke.")};
 const std::vector<Message> answered = {message("user", "Hi"), message("assistant", "Hello!")};
 
-const std::vector<ToolSpec> weatherTools = {
-    {{"type", std::string("function")},
-     {"function", Map{{"name", std::string("get_weather")},
-                      {"description", std::string("Get the weather")},
-                      {"parameters", Map{{"type", std::string("object")},
-                                         {"properties", Map{{"city", Map{{"type", std::string("string")}}}}}}}}}},
-    {{"type", std::string("function")},
-     {"function", Map{{"name", std::string("get_time")}, {"description", std::string("Get the time")}}}},
-};
-
 const std::vector<Message> toolCallAndAnswer = {
     message("system", "You are a weather bot."),
     message("user", "Weather in Paris?"),
@@ -86,7 +76,7 @@ const std::vector<Conversation> conversations = {
     // An answer after the last question gets an empty thinking block.
     {"qwen3", "an answer last", answered, std::nullopt, false,
      "<|im_start|>user\nHi<|im_end|>\n<|im_start|>assistant\n<think>\n\n</think>\n\nHello!<|im_end|>\n"},
-    {"qwen3", "two tools and a tool call", toolCallAndAnswer, weatherTools, true,
+    {"qwen3", "two tools and a tool call", toolCallAndAnswer, TestSupport::twoTools(), true,
      qwenToolsPreamble +
          "<|im_start|>user\nWeather in Paris?<|im_end|>\n<|im_start|>assistant\n<tool_call>\n"
          R"({"name": "get_weather", "arguments": {"city": "Paris"}})"

@@ -1,17 +1,20 @@
 #pragma once
 
 // Tokenizers built from published tokenizer files that the test set-up
-// fetches (scripts/fetch-tokenizer-files): llama3, qwen3 and gemma3.
+// fetches (scripts/fetch-tokenizer-files): llama3, qwen3 and gemma3; and the
+// tools that chat templates are shown.
 
 #include "Hub/Config/YYJSONParser.h"
 #include "Platform/Files/ReadFile.h"
 #include "Tokenizers/PreTrainedTokenizer.h"
 #include "tools/TestTokenizer/TestTokenizer.h"
 
+#include <any>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -38,6 +41,23 @@ inline const Tokenizers::PreTrainedTokenizer* publishedTokenizer(const std::stri
             Hub::YYJSONParser::parseToConfig(Platform::readFile(folder / "tokenizer_config.json")),
             Hub::YYJSONParser::parseToConfig(Platform::readFile(folder / "tokenizer.json")), true);
     return tokenizer.get();
+}
+
+// Two functions, one with parameters (the weather in a city) and one without
+// (the time).
+inline const std::vector<Tokenizers::ToolSpec>& twoTools()
+{
+    using Map = std::map<std::string, std::any>;
+    static const std::vector<Tokenizers::ToolSpec> tools = {
+        {{"type", std::string("function")},
+         {"function", Map{{"name", std::string("get_weather")},
+                          {"description", std::string("Get the weather")},
+                          {"parameters", Map{{"type", std::string("object")},
+                                             {"properties", Map{{"city", Map{{"type", std::string("string")}}}}}}}}}},
+        {{"type", std::string("function")},
+         {"function", Map{{"name", std::string("get_time")}, {"description", std::string("Get the time")}}}},
+    };
+    return tools;
 }
 
 } // namespace TestSupport
