@@ -2,8 +2,8 @@
 
 #include "bench/BenchModels.h"
 
-#include "RadozodEri/Core/DecodingOptions.h"
 #include "RadozodEri/Core/RadozodEri.h"
+#include "RadozodEri/Core/Records/DecodingOptions.h"
 
 #include <filesystem>
 #include <memory>

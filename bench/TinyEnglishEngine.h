@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RadozodEri/Core/DecodingOptions.h"
 #include "RadozodEri/Core/RadozodEri.h"
+#include "RadozodEri/Core/Records/DecodingOptions.h"
 
 #include <cstdint>
 #include <filesystem>

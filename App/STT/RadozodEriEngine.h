@@ -1,9 +1,9 @@
 #pragma once
 
 #include "App/STT/STTEngine.h"
-#include "RadozodEri/Core/DecodingOptions.h"
 #include "RadozodEri/Core/RadozodEri.h"
 #include "RadozodEri/Core/RadozodEriConfig.h"
+#include "RadozodEri/Core/Records/DecodingOptions.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Hub/Api/DefaultEndpoint.h"
-#include "RadozodEri/Core/ModelSupport.h"
+#include "RadozodEri/Core/Models/ModelSupport.h"
 
 #include <cstdint>
 #include <string>

@@ -3,9 +3,9 @@
 
 #include "RadozodEri/Core/Audio/AudioProcessor.h"
 #include "RadozodEri/Core/Constants.h"
+#include "RadozodEri/Core/Decoder/TextDecoding.h"
 #include "RadozodEri/Core/RadozodEri.h"
 #include "RadozodEri/Core/Text/GreedyTokenSampler.h"
-#include "RadozodEri/Core/TextDecoding.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "RuntimeCore/Logging/Logging.h"
 

@@ -1,10 +1,10 @@
 #include "RadozodEri/Core/RadozodEri.h"
 
 #include "RadozodEri/Core/Audio/AudioProcessor.h"
-#include "RadozodEri/Core/AudioEncoder.h"
-#include "RadozodEri/Core/FeatureExtractor.h"
+#include "RadozodEri/Core/Decoder/TextDecoder.h"
+#include "RadozodEri/Core/Models/AudioEncoder.h"
+#include "RadozodEri/Core/Models/FeatureExtractor.h"
 #include "RadozodEri/Core/Text/SegmentSeeker.h"
-#include "RadozodEri/Core/TextDecoder.h"
 #include "RuntimeCore/Logging/Logging.h"
 
 namespace RadozodEri {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RadozodEri/Core/Audio/AudioInputConfig.h"
-#include "RadozodEri/Core/ModelComputeOptions.h"
+#include "RadozodEri/Core/Records/ModelComputeOptions.h"
 #include "RuntimeCore/Logging/LogLevel.h"
 
 #include <filesystem>

@@ -6,13 +6,13 @@
 
 #include "Platform/Progress/Progress.h"
 #include "RadozodEri/Core/Audio/AudioProcessing.h"
-#include "RadozodEri/Core/AudioEncoder.h"
-#include "RadozodEri/Core/DecodingOptions.h"
-#include "RadozodEri/Core/FeatureExtractor.h"
+#include "RadozodEri/Core/Decoder/TextDecoding.h"
+#include "RadozodEri/Core/Models/AudioEncoder.h"
+#include "RadozodEri/Core/Models/FeatureExtractor.h"
+#include "RadozodEri/Core/Records/DecodingOptions.h"
+#include "RadozodEri/Core/Records/TranscriptionResult.h"
+#include "RadozodEri/Core/Records/TranscriptionTimings.h"
 #include "RadozodEri/Core/Text/SegmentSeeking.h"
-#include "RadozodEri/Core/TextDecoding.h"
-#include "RadozodEri/Core/TranscriptionResult.h"
-#include "RadozodEri/Core/TranscriptionTimings.h"
 #include "RadozodEri/Core/WhisperTokenizer.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RadozodEri/Core/TranscriptionResult.h"
-#include "RadozodEri/Core/TranscriptionSegment.h"
+#include "RadozodEri/Core/Records/TranscriptionResult.h"
+#include "RadozodEri/Core/Records/TranscriptionSegment.h"
 #include "RuntimeCore/Extensions/FoundationExtensions.h"
 
 #include <exception>

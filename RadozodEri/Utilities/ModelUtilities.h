@@ -5,8 +5,8 @@
 // that goes with it, the model folders of a repository's file list and the
 // models a device supports.
 
-#include "RadozodEri/Core/ModelSupport.h"
-#include "RadozodEri/Core/ModelVariant.h"
+#include "RadozodEri/Core/Models/ModelSupport.h"
+#include "RadozodEri/Core/Records/ModelVariant.h"
 #include "RadozodEri/Core/WhisperTokenizerWrapper.h"
 #include "RuntimeCore/Models/ModelUtilities.h"
 

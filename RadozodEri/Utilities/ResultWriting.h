@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RadozodEri/Core/TranscriptionResult.h"
+#include "RadozodEri/Core/Records/TranscriptionResult.h"
 
 #include <any>
 #include <exception>

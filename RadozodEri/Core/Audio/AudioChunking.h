@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RadozodEri/Core/AudioChunk.h"
-#include "RadozodEri/Core/DecodingOptions.h"
-#include "RadozodEri/Core/TranscriptionResult.h"
+#include "RadozodEri/Core/Records/AudioChunk.h"
+#include "RadozodEri/Core/Records/DecodingOptions.h"
+#include "RadozodEri/Core/Records/TranscriptionResult.h"
 #include "RadozodEri/Utilities/Extensions.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RadozodEri/Core/DecodingOptions.h"
+#include "RadozodEri/Core/Records/DecodingOptions.h"
 #include "RadozodEri/Core/Text/TokenSampling.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Platform/CoreML/MLMultiArray.h"
-#include "RadozodEri/Core/DecodingOptions.h"
-#include "RadozodEri/Core/DecodingResult.h"
-#include "RadozodEri/Core/TranscriptionSegment.h"
-#include "RadozodEri/Core/TranscriptionTimings.h"
+#include "RadozodEri/Core/Records/DecodingOptions.h"
+#include "RadozodEri/Core/Records/DecodingResult.h"
+#include "RadozodEri/Core/Records/TranscriptionSegment.h"
+#include "RadozodEri/Core/Records/TranscriptionTimings.h"
 #include "RadozodEri/Core/WhisperTokenizer.h"
 
 #include <cstdint>

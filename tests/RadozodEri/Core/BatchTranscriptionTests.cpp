@@ -2,7 +2,7 @@
 // threads.
 
 #include "RadozodEri/Core/Audio/WaveFile.h"
-#include "RadozodEri/Core/FeatureExtractor.h"
+#include "RadozodEri/Core/Models/FeatureExtractor.h"
 #include "RadozodEri/Core/RadozodEri.h"
 #include "RadozodEri/Utilities/WhisperError.h"
 #include "Support/TestEnvironment.h"

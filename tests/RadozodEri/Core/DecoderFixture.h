@@ -3,8 +3,8 @@
 // A text decoder over small model folders, with a tokenizer of a few words,
 // two languages besides English, and timestamps from `ts0`.
 
-#include "RadozodEri/Core/TextDecoder.h"
-#include "RadozodEri/Core/TextDecoderContextPrefill.h"
+#include "RadozodEri/Core/Decoder/TextDecoder.h"
+#include "RadozodEri/Core/Decoder/TextDecoderContextPrefill.h"
 #include "RadozodEri/Core/WhisperTokenizerWrapper.h"
 #include "RadozodEri/Doubles/ByteTokenizer.h"
 #include "RadozodEri/Utilities/WhisperError.h"

@@ -5,10 +5,10 @@
 // greedily the way the numpy reference decodes: no timestamps, every special
 // token but the end of text masked, and no blank first token.
 
-#include "RadozodEri/Core/AudioEncoder.h"
-#include "RadozodEri/Core/FeatureExtractor.h"
+#include "RadozodEri/Core/Decoder/TextDecoder.h"
+#include "RadozodEri/Core/Models/AudioEncoder.h"
+#include "RadozodEri/Core/Models/FeatureExtractor.h"
 #include "RadozodEri/Core/Text/GreedyTokenSampler.h"
-#include "RadozodEri/Core/TextDecoder.h"
 #include "RadozodEri/Core/WhisperTokenizerWrapper.h"
 #include "RadozodEri/Doubles/ByteTokenizer.h"
 #include "tests/RadozodEri/Core/SpecialTokenMask.h"

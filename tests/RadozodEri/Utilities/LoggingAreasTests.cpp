@@ -1,7 +1,7 @@
 #include "RadozodEri/Utilities/LoggingAreas.h"
 
-#include "RadozodEri/Core/AudioEncoder.h"
-#include "RadozodEri/Core/FeatureExtractor.h"
+#include "RadozodEri/Core/Models/AudioEncoder.h"
+#include "RadozodEri/Core/Models/FeatureExtractor.h"
 #include "RadozodEri/Core/TranscribeTaskSupport.h"
 #include "Support/ModelFolderFixtures.h"
 #include "Support/SystemLogCapture.h"

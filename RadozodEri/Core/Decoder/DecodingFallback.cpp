@@ -1,0 +1,20 @@
+#include "RadozodEri/Core/Decoder/DecodingFallback.h"
+
+namespace RadozodEri {
+
+std::optional<DecodingFallback> DecodingFallback::evaluate(const DecodingOptions& options,
+                                                           bool isFirstTokenLogProbTooLow, float noSpeechProb,
+                                                           float compressionRatio, float avgLogProb)
+{
+    if (isFirstTokenLogProbTooLow)
+        return DecodingFallback {true, "firstTokenLogProbThreshold"};
+    if (options.noSpeechThreshold && noSpeechProb > *options.noSpeechThreshold)
+        return DecodingFallback {false, "silence"};
+    if (options.compressionRatioThreshold && compressionRatio > *options.compressionRatioThreshold)
+        return DecodingFallback {true, "compressionRatioThreshold"};
+    if (options.logProbThreshold && avgLogProb < *options.logProbThreshold)
+        return DecodingFallback {true, "logProbThreshold"};
+    return std::nullopt;
+}
+
+} // namespace RadozodEri
