@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace RadozodEri {
 
@@ -153,6 +154,19 @@ ProgressCallback TranscribeTask::progressWrapper(const ProgressCallback& callbac
     };
 }
 
+template <class Stage>
+auto TranscribeTask::timedStage(double TranscriptionTimings::*time, double TranscriptionTimings::*runs, Stage&& stage)
+{
+    const Date start = Date::now();
+    auto result = std::forward<Stage>(stage)();
+    const double elapsed = secondsSince(start);
+    updateTimings([&](TranscriptionTimings& timings) {
+        timings.*time += elapsed;
+        timings.*runs += 1;
+    });
+    return result;
+}
+
 std::shared_ptr<TranscriptionResult> TranscribeTask::run(std::span<const float> audioArray,
                                                          const std::optional<DecodingOptions>& decodeOptions,
                                                          const ProgressCallback& callback, std::stop_token stop)
@@ -179,12 +193,8 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(std::span<const float> 
         timings.inputAudioSeconds = static_cast<double>(sampleCount) / kSampleRate - clipStart;
     });
 
-    std::vector<TranscriptionSegment> allSegments;
-    std::vector<int> allTokens;
-    const SpecialTokens special = tokenizer->specialTokens();
-
     const Date initStart = Date::now();
-    state.decoderInputs = textDecoder_->prepareDecoderInputs({special.startOfTranscriptToken});
+    state.decoderInputs = textDecoder_->prepareDecoderInputs({tokenizer->specialTokens().startOfTranscriptToken});
     const double decodingInit = secondsSince(initStart);
     updateTimings([&](TranscriptionTimings& timings) { timings.decodingInit = decodingInit; });
     Logging::debug("Decoder init time: " + RuntimeCore::textualForm(decodingInit));
@@ -217,114 +227,19 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(std::span<const float> 
         std::int64_t seek = clip.start;
         while (seek < limit) {
             const std::int64_t segmentSize = std::min({windowLength, sampleCount - seek, clip.end - seek});
-            Logging::debug("Decoding Seek: " + std::to_string(seek) + " (" + seconds(seek) + "s)");
-            Logging::debug(
-                "Decoding Window Size: " + std::to_string(segmentSize) + " (" +
-                Platform::formatted("%.2f", static_cast<double>(static_cast<float>(seek + segmentSize) / kSampleRate -
-                                                                static_cast<float>(seek) / kSampleRate)) +
-                "s)");
-
-            const Date audioStart = Date::now();
-            const auto window =
-                audioArray.subspan(static_cast<std::size_t>(seek), static_cast<std::size_t>(segmentSize));
-            const auto padded = audioProcessor_->padOrTrim(window, 0, windowLength);
-            if (!padded)
-                throw WhisperError::transcriptionFailed("Audio samples are nil");
-            windowPreprocess(*padded, seek, segmentSize);
-            const double audioTime = secondsSince(audioStart);
-            updateTimings([&](TranscriptionTimings& timings) {
-                timings.audioProcessing += audioTime;
-                timings.totalAudioProcessingRuns += 1;
-            });
-            RuntimeCore::checkCancellation(stop);
-
-            const Date melStart = Date::now();
-            const auto features = featureExtractor_->logMelSpectrogram(Platform::CoreML::MLFeatureValue(*padded));
-            if (!features)
-                throw WhisperError::transcriptionFailed("Mel output is nil");
-            const double melTime = secondsSince(melStart);
-            updateTimings([&](TranscriptionTimings& timings) {
-                timings.logmels += melTime;
-                timings.totalLogmelRuns += 1;
-            });
-            RuntimeCore::checkCancellation(stop);
-
-            const Date encoderStart = Date::now();
-            const auto encoded = audioEncoder_->encodeFeatures(*features);
-            if (!encoded)
-                throw WhisperError::transcriptionFailed("Encoder output is nil");
-            const double encoderTime = secondsSince(encoderStart);
-            updateTimings([&](TranscriptionTimings& timings) {
-                timings.encoding += encoderTime;
-                timings.totalEncodingRuns += 1;
-            });
-
-            Logging::info("Decoding " + seconds(seek) + "s - " + seconds(seek + segmentSize) + "s");
-            const ProgressCallback wrapper = progressWrapper(callback);
-            RuntimeCore::checkCancellation(stop);
-            const DecodingResult decoded = decodeWithFallback(*encoded, options, wrapper, state);
-
-            const Date windowingStart = Date::now();
-            auto [seekPoint, segments] = segmentSeeker_->findSeekPointAndSegments(
-                decoded, options, static_cast<std::int64_t>(allSegments.size()), seek, segmentSize, kSampleRate,
-                special.timeTokenBegin, special.specialTokenBegin, *tokenizer);
-            std::int64_t newSeek = std::max(seek, seekPoint);
-
-            if (options.wordTimestamps && decoded.cache && decoded.cache->alignmentWeights) {
-                const Date wordStart = Date::now();
-                const auto timed = segmentSeeker_->addWordTimestamps(
-                    segments.value_or(std::vector<TranscriptionSegment>{}), *decoded.cache->alignmentWeights,
-                    *tokenizer, seek, segmentSize, Constants::defaultPrependPunctuations,
-                    Constants::defaultAppendPunctuations, static_cast<float>(static_cast<double>(seek) / kSampleRate),
-                    options, timings());
-                const double wordTime = secondsSince(wordStart);
-                updateTimings([&](TranscriptionTimings& timings) {
-                    timings.decodingWordTimestamps += wordTime;
-                    timings.totalTimestampAlignmentRuns += 1;
-                });
-                // Without word timings the window keeps the seeker's
-                // segments: its text must not be lost.
-                if (timed) {
-                    std::vector<TranscriptionSegment> kept;
-                    std::ranges::copy_if(*timed, std::back_inserter(kept),
-                                         [](const auto& segment) { return segment.start < segment.end; });
-                    if (!kept.empty() && std::isfinite(kept.back().end)) {
-                        const double end = std::clamp(static_cast<double>(kept.back().end) * kSampleRate, -1e15, 1e15);
-                        newSeek = std::max(newSeek, static_cast<std::int64_t>(end));
-                    }
-                    segments = std::move(kept);
-                    if (options.verbose)
-                        logWords(*segments);
-                }
-            }
-            if (options.maxWindowSeek)
-                newSeek = std::min(newSeek, seek + *options.maxWindowSeek);
-
-            if (segments) {
-                *segments = windowPostProcess(seek, segmentSize, std::move(*segments));
-                if (options.verbose)
-                    logSegments(*segments);
-                if (segmentDiscoveryCallback)
-                    segmentDiscoveryCallback(*segments);
-                for (const auto& segment : *segments)
-                    allTokens.insert(allTokens.end(), segment.tokens.begin(), segment.tokens.end());
-                allSegments.insert(allSegments.end(), segments->begin(), segments->end());
-                const double windowing = secondsSince(windowingStart);
-                updateTimings([&](TranscriptionTimings& timings) {
-                    timings.decodingWindowing += windowing;
-                    timings.totalDecodingWindows += 1;
-                });
-                progress_->setCompletedUnitCount(baseCount + std::min(newSeek, clip.end) - clip.start);
-            }
+            const WindowOutcome window =
+                transcribeWindow(audioArray, seek, segmentSize, windowLength, options, callback, stop, state);
+            if (window.hadSegments)
+                progress_->setCompletedUnitCount(baseCount + std::min(window.nextSeek, clip.end) - clip.start);
             // Also after a window without segments, so that the next window
             // never decodes from where this one left the cache.
             state.decoderInputs->reset(state.prefilledCacheSize, state.maxTokenContext());
 
-            if (newSeek <= seek) {
+            if (window.nextSeek <= seek) {
                 Logging::debug("Decoding stopped at seek " + std::to_string(seek) + ": the window did not advance");
                 break;
             }
-            seek = newSeek;
+            seek = window.nextSeek;
         }
     }
 
@@ -333,7 +248,104 @@ std::shared_ptr<TranscriptionResult> TranscribeTask::run(std::span<const float> 
         timings.decodingLoop = secondsSince(loopStart);
         timings.fullPipeline = Date::now().secondsSinceReferenceDate - timings.pipelineStart;
     });
-    return finalizeTranscriptionResult(allTokens, std::move(allSegments), state.detectedLanguage, timings());
+    return finalizeTranscriptionResult(state.tokens, std::move(state.segments), state.detectedLanguage, timings());
+}
+
+TranscribeTask::WindowOutcome TranscribeTask::transcribeWindow(std::span<const float> audioArray, std::int64_t seek,
+                                                               std::int64_t segmentSize, std::int64_t windowLength,
+                                                               const DecodingOptions& options,
+                                                               const ProgressCallback& callback, std::stop_token stop,
+                                                               RunState& state)
+{
+    Logging::debug("Decoding Seek: " + std::to_string(seek) + " (" + seconds(seek) + "s)");
+    Logging::debug(
+        "Decoding Window Size: " + std::to_string(segmentSize) + " (" +
+        Platform::formatted("%.2f", static_cast<double>(static_cast<float>(seek + segmentSize) / kSampleRate -
+                                                        static_cast<float>(seek) / kSampleRate)) +
+        "s)");
+
+    const auto padded =
+        timedStage(&TranscriptionTimings::audioProcessing, &TranscriptionTimings::totalAudioProcessingRuns, [&] {
+            const auto window =
+                audioArray.subspan(static_cast<std::size_t>(seek), static_cast<std::size_t>(segmentSize));
+            auto output = audioProcessor_->padOrTrim(window, 0, windowLength);
+            if (!output)
+                throw WhisperError::transcriptionFailed("Audio samples are nil");
+            windowPreprocess(*output, seek, segmentSize);
+            return output;
+        });
+    RuntimeCore::checkCancellation(stop);
+
+    const auto features = timedStage(&TranscriptionTimings::logmels, &TranscriptionTimings::totalLogmelRuns, [&] {
+        auto output = featureExtractor_->logMelSpectrogram(Platform::CoreML::MLFeatureValue(*padded));
+        if (!output)
+            throw WhisperError::transcriptionFailed("Mel output is nil");
+        return output;
+    });
+    RuntimeCore::checkCancellation(stop);
+
+    const auto encoded = timedStage(&TranscriptionTimings::encoding, &TranscriptionTimings::totalEncodingRuns, [&] {
+        auto output = audioEncoder_->encodeFeatures(*features);
+        if (!output)
+            throw WhisperError::transcriptionFailed("Encoder output is nil");
+        return output;
+    });
+
+    Logging::info("Decoding " + seconds(seek) + "s - " + seconds(seek + segmentSize) + "s");
+    const ProgressCallback wrapper = progressWrapper(callback);
+    RuntimeCore::checkCancellation(stop);
+    const DecodingResult decoded = decodeWithFallback(*encoded, options, wrapper, state);
+
+    const SpecialTokens& special = tokenizer->specialTokens();
+    const Date windowingStart = Date::now();
+    auto [seekPoint, segments] = segmentSeeker_->findSeekPointAndSegments(
+        decoded, options, static_cast<std::int64_t>(state.segments.size()), seek, segmentSize, kSampleRate,
+        special.timeTokenBegin, special.specialTokenBegin, *tokenizer);
+    std::int64_t newSeek = std::max(seek, seekPoint);
+
+    if (options.wordTimestamps && decoded.cache && decoded.cache->alignmentWeights) {
+        const auto timed = timedStage(
+            &TranscriptionTimings::decodingWordTimestamps, &TranscriptionTimings::totalTimestampAlignmentRuns, [&] {
+                return segmentSeeker_->addWordTimestamps(
+                    segments.value_or(std::vector<TranscriptionSegment>{}), *decoded.cache->alignmentWeights,
+                    *tokenizer, seek, segmentSize, Constants::defaultPrependPunctuations,
+                    Constants::defaultAppendPunctuations, static_cast<float>(static_cast<double>(seek) / kSampleRate),
+                    options, timings());
+            });
+        // Without word timings the window keeps the seeker's
+        // segments: its text must not be lost.
+        if (timed) {
+            std::vector<TranscriptionSegment> kept;
+            std::ranges::copy_if(*timed, std::back_inserter(kept),
+                                 [](const auto& segment) { return segment.start < segment.end; });
+            if (!kept.empty() && std::isfinite(kept.back().end)) {
+                const double end = std::clamp(static_cast<double>(kept.back().end) * kSampleRate, -1e15, 1e15);
+                newSeek = std::max(newSeek, static_cast<std::int64_t>(end));
+            }
+            segments = std::move(kept);
+            if (options.verbose)
+                logWords(*segments);
+        }
+    }
+    if (options.maxWindowSeek)
+        newSeek = std::min(newSeek, seek + *options.maxWindowSeek);
+
+    if (!segments)
+        return {newSeek, false};
+    *segments = windowPostProcess(seek, segmentSize, std::move(*segments));
+    if (options.verbose)
+        logSegments(*segments);
+    if (segmentDiscoveryCallback)
+        segmentDiscoveryCallback(*segments);
+    for (const auto& segment : *segments)
+        state.tokens.insert(state.tokens.end(), segment.tokens.begin(), segment.tokens.end());
+    state.segments.insert(state.segments.end(), segments->begin(), segments->end());
+    const double windowing = secondsSince(windowingStart);
+    updateTimings([&](TranscriptionTimings& timings) {
+        timings.decodingWindowing += windowing;
+        timings.totalDecodingWindows += 1;
+    });
+    return {newSeek, true};
 }
 
 std::shared_ptr<TranscriptionResult>

@@ -88,6 +88,9 @@ protected:
         int prefilledCacheSize = 0;
         std::optional<std::string> detectedLanguage;
         int fallbackCount = 0;
+        // The segments of the windows so far, and their tokens.
+        std::vector<TranscriptionSegment> segments;
+        std::vector<int> tokens;
 
         // The token budget every reset of the inputs restores.
         int maxTokenContext() const;
@@ -109,6 +112,23 @@ protected:
     ProgressCallback progressWrapper(const ProgressCallback& callback);
 
 private:
+    // Where one window leaves the run: the seek the next starts at, and
+    // whether the window gave segments (perhaps none of them).
+    struct WindowOutcome {
+        std::int64_t nextSeek = 0;
+        bool hadSegments = false;
+    };
+
+    // Cuts, encodes, decodes and segments the window of `segmentSize`
+    // samples at `seek`, and adds its segments and their tokens to the run's.
+    WindowOutcome transcribeWindow(std::span<const float> audioArray, std::int64_t seek, std::int64_t segmentSize,
+                                   std::int64_t windowLength, const DecodingOptions& options,
+                                   const ProgressCallback& callback, std::stop_token stop, RunState& state);
+    // Runs one stage of a window and adds the seconds it took to `time` and
+    // one run to `runs` of the task's timings; gives what the stage gave.
+    template <class Stage>
+    auto timedStage(double TranscriptionTimings::*time, double TranscriptionTimings::*runs, Stage&& stage);
+
     std::shared_ptr<Platform::Progress> progress_;
     std::shared_ptr<AudioEncoding> audioEncoder_;
     std::shared_ptr<FeatureExtracting> featureExtractor_;
