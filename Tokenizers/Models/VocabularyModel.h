@@ -5,31 +5,51 @@
 // converts to the unknown token's id, when there is one.
 
 #include "Tokenizers/PreTrainedTokenizerModel.h"
+#include "Tokenizers/TextIndex.h"
 #include "Tokenizers/TextMap.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Tokenizers {
 
 // Texts compare exactly, so two spellings of one text are two tokens. When
-// several texts share an id, the id reads back as one of them.
+// several texts share an id, the id reads back as the one given it last.
 class VocabularyTable {
 public:
-    explicit VocabularyTable(TextMap<int> tokensToIds);
-    // The ids read back as views of the table's own texts.
-    VocabularyTable(const VocabularyTable&) = delete;
-    VocabularyTable& operator=(const VocabularyTable&) = delete;
+    // Tokens and their ids as a file lists them; a token given again takes
+    // the later id.
+    class Builder {
+    public:
+        // Room for this many tokens of this many bytes in all.
+        void reserve(std::size_t count, std::size_t bytes) { texts_.reserve(count, bytes); }
+        void assign(std::string_view token, int id);
+
+    private:
+        friend class VocabularyTable;
+        TextIndex texts_;
+        // By the number of the text.
+        std::vector<int> ids_;
+    };
+
+    explicit VocabularyTable(Builder tokens);
+    explicit VocabularyTable(const TextMap<int>& tokensToIds);
 
     std::optional<int> id(std::string_view token) const;
     std::optional<std::string> token(int id) const;
-    bool contains(std::string_view token) const { return tokensToIds_.contains(token); }
+    bool contains(std::string_view token) const { return texts_.find(token).has_value(); }
 
 private:
-    TextMap<int> tokensToIds_;
-    std::unordered_map<int, std::string_view> idsToTokens_;
+    TextIndex texts_;
+    std::vector<int> ids_;
+    // The number of the text of each id from 0 up (-1: none), the last text
+    // of an id that several share; ids far past the number of tokens, and
+    // negative ones, are kept aside.
+    std::vector<int> textsByDenseId_;
+    std::unordered_map<int, int> textsBySparseId_;
 };
 
 class VocabularyModel : public PreTrainedTokenizerModel {
@@ -47,8 +67,9 @@ public:
 
 protected:
     // The ids of the special tokens are looked up in the vocabulary.
-    VocabularyModel(TextMap<int> tokensToIds, std::optional<std::string> bosToken, std::optional<std::string> eosToken,
-                    std::optional<std::string> unknownToken, bool fuseUnknownTokens);
+    VocabularyModel(VocabularyTable vocabulary, std::optional<std::string> bosToken,
+                    std::optional<std::string> eosToken, std::optional<std::string> unknownToken,
+                    bool fuseUnknownTokens);
 
     const std::shared_ptr<const VocabularyTable>& vocabulary() const { return vocabulary_; }
 

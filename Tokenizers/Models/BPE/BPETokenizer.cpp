@@ -9,27 +9,56 @@
 namespace Tokenizers {
 namespace {
 
-std::vector<std::vector<std::string>> requiredMerges(const Hub::Config& model)
-{
-    std::optional<std::vector<std::vector<std::string>>> merges =
-        BPETokenizer::mergesFromConfig(model.member("merges"));
-    if (!merges)
-        throw ConfigurationError("BPETokenizer requires merges", {"model", "merges"});
-    return std::move(*merges);
-}
-
 // A merges entry written as one string: its pieces between single spaces,
 // empty pieces kept.
-std::vector<std::string> splitAtSpaces(std::string_view text)
+void splitAtSpaces(std::string_view text, std::vector<std::string>& pieces)
 {
-    std::vector<std::string> pieces;
     for (std::size_t start = 0;;) {
         const std::size_t space = text.find(' ', start);
         pieces.emplace_back(text.substr(start, space == std::string_view::npos ? space : space - start));
         if (space == std::string_view::npos)
-            return pieces;
+            return;
         start = space + 1;
     }
+}
+
+// Hands the pieces of each entry of a merges list to `take`, in order: a
+// string's pieces between its spaces, an array's strings; entries of other
+// kinds are no entries. Reads the list where it lies: a copy of tens of
+// thousands of entries was a tenth of building the tokenizer. False when
+// the value is no array.
+template <class Take>
+bool forEachMergesEntry(const Hub::Config& merges, Take&& take)
+{
+    const auto* elements = std::get_if<std::shared_ptr<const Hub::Config::Array>>(&merges.value().storage());
+    if (!elements)
+        return false;
+    std::vector<std::string> pieces;
+    for (const Hub::Config& element : **elements) {
+        pieces.clear();
+        if (const auto* parts = std::get_if<std::shared_ptr<const Hub::Config::Array>>(&element.value().storage())) {
+            for (const Hub::Config& part : **parts)
+                if (std::optional<std::string> text = part.string())
+                    pieces.push_back(std::move(*text));
+        } else if (const std::optional<std::string> text = element.string()) {
+            splitAtSpaces(*text, pieces);
+        } else {
+            continue;
+        }
+        take(std::span<const std::string>(pieces));
+    }
+    return true;
+}
+
+MergeRanks requiredMerges(const Hub::Config& model)
+{
+    const Hub::Config merges = model.member("merges");
+    MergeRanks::Builder ranks;
+    if (const auto* elements = std::get_if<std::shared_ptr<const Hub::Config::Array>>(&merges.value().storage()))
+        ranks.reserve((*elements)->size());
+    if (!forEachMergesEntry(merges, [&ranks](std::span<const std::string> pieces) { ranks.append(pieces); }))
+        throw ConfigurationError("BPETokenizer requires merges", {"model", "merges"});
+    return MergeRanks(std::move(ranks));
 }
 
 // Only a JSON true sets the flag.
@@ -48,7 +77,7 @@ BPETokenizer::BPETokenizer(const Hub::Config& tokenizerConfig, const Hub::Config
 }
 
 BPETokenizer::BPETokenizer(const Hub::Config& tokenizerConfig, Parts parts)
-    : VocabularyModel(std::move(parts.tokensToIds), tokenContent(tokenizerConfig.member("bosToken")),
+    : VocabularyModel(VocabularyTable(std::move(parts.tokens)), tokenContent(tokenizerConfig.member("bosToken")),
                       tokenContent(tokenizerConfig.member("eosToken")),
                       tokenContent(tokenizerConfig.member("unkToken")),
                       tokenizerConfig.member("fuseUnk").boolean(false)),
@@ -59,35 +88,30 @@ BPETokenizer::BPETokenizer(const Hub::Config& tokenizerConfig, Parts parts)
 BPETokenizer::Parts BPETokenizer::read(const Hub::Config& tokenizerData, const AddedTokenIds& addedTokens)
 {
     const Hub::Config model = tokenizerData.member("model");
-    Parts parts{MergeRanks(requiredMerges(model)), {}, ignoresMerges(model)};
+    Parts parts{requiredMerges(model), {}, ignoresMerges(model)};
     const Hub::Config vocab = model.member("vocab");
     const auto* entries = std::get_if<std::shared_ptr<const Hub::Config::Dictionary>>(&vocab.value().storage());
     if (!entries)
         throw TokenizerError::missingVocab();
-    parts.tokensToIds.reserve((*entries)->size() + addedTokens.size());
+    std::size_t units = 0;
+    for (const auto& entry : **entries)
+        units += entry.first.value().size();
+    parts.tokens.reserve((*entries)->size() + addedTokens.size(), units);
     for (const auto& [key, value] : **entries)
         if (const std::optional<int> id = tokenId(value))
-            parts.tokensToIds[key.string()] = *id;
+            parts.tokens.assign(key.string(), *id);
     for (const auto& [text, id] : addedTokens)
-        parts.tokensToIds[text] = id;
+        parts.tokens.assign(text, id);
     return parts;
 }
 
 std::optional<std::vector<std::vector<std::string>>> BPETokenizer::mergesFromConfig(const Hub::Config& merges)
 {
-    // Read where it lies: a copy of tens of thousands of entries was a tenth
-    // of building the tokenizer.
-    const auto* elements = std::get_if<std::shared_ptr<const Hub::Config::Array>>(&merges.value().storage());
-    if (!elements)
-        return std::nullopt;
     std::vector<std::vector<std::string>> entries;
-    entries.reserve((*elements)->size());
-    for (const Hub::Config& element : **elements) {
-        if (std::optional<std::vector<std::string>> pieces = element.get<std::vector<std::string>>())
-            entries.push_back(std::move(*pieces));
-        else if (const std::optional<std::string> text = element.string())
-            entries.push_back(splitAtSpaces(*text));
-    }
+    if (!forEachMergesEntry(merges, [&entries](std::span<const std::string> pieces) {
+            entries.emplace_back(pieces.begin(), pieces.end());
+        }))
+        return std::nullopt;
     return entries;
 }
 

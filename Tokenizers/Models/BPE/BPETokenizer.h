@@ -44,7 +44,7 @@ private:
     // fails for its merges.
     struct Parts {
         MergeRanks ranks;
-        TextMap<int> tokensToIds;
+        VocabularyTable::Builder tokens;
         bool ignoreMerges = false;
     };
     static Parts read(const Hub::Config& tokenizerData, const AddedTokenIds& addedTokens);

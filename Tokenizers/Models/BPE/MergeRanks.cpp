@@ -28,31 +28,52 @@ std::optional<char32_t> shortCodePoint(std::string_view text)
 
 } // namespace
 
+void MergeRanks::Builder::reserve(std::size_t entryCount)
+{
+    // Most merges make a piece no earlier merge made.
+    pieces_.reserve(entryCount, 0);
+    listed_.reserve(entryCount);
+}
+
+void MergeRanks::Builder::append(std::span<const std::string> pieces)
+{
+    if (pieces.size() >= 2)
+        listed_.push_back({pieces_.insert(pieces[0]).number, pieces_.insert(pieces[1]).number, entries_});
+    ++entries_;
+}
+
 MergeRanks::MergeRanks(const std::vector<std::vector<std::string>>& merges)
+    : MergeRanks([&merges] {
+          Builder builder;
+          builder.reserve(merges.size());
+          for (const std::vector<std::string>& pieces : merges)
+              builder.append(pieces);
+          return builder;
+      }())
+{
+}
+
+MergeRanks::MergeRanks(Builder merges) : pieces_(std::move(merges.pieces_))
 {
     std::size_t slotCount = 16;
-    for (slotShift_ = 60; slotCount < 2 * merges.size(); slotCount *= 2)
+    for (slotShift_ = 60; slotCount < 2 * merges.listed_.size(); slotCount *= 2)
         --slotShift_;
     pairs_.assign(slotCount, PairSlot{emptyKey, {}});
-    // Most merges make a piece no earlier merge made.
-    pieceNumbers_.reserve(merges.size());
-    for (std::size_t position = 0; position < merges.size(); ++position) {
-        const std::vector<std::string>& pieces = merges[position];
-        if (pieces.size() < 2)
-            continue;
-        const std::uint64_t key = pairKey(numbered(pieces[0]), numbered(pieces[1]));
+    for (const Builder::Listed& pair : merges.listed_) {
+        const std::uint64_t key = pairKey(pair.left, pair.right);
         PairSlot& slot = slotFor(key);
         slot.key = key;
-        slot.merge.rank = static_cast<int>(position);
+        slot.merge.rank = pair.rank;
     }
-    for (const auto& [piece, number] : pieceNumbers_)
-        if (const std::optional<char32_t> codePoint = shortCodePoint(piece))
+    for (int number = 0; number < static_cast<int>(pieces_.size()); ++number)
+        if (const std::optional<char32_t> codePoint = shortCodePoint(pieces_.text(number)))
             shortPieceNumbers_[*codePoint] = number + 1;
     // Every piece is numbered now, so each pair learns what it makes.
-    for (const std::vector<std::string>& pieces : merges)
-        if (pieces.size() >= 2)
-            slotFor(pairKey(pieceNumbers_.at(pieces[0]), pieceNumbers_.at(pieces[1]))).merge.piece =
-                pieceNumber(pieces[0] + pieces[1]).value_or(-1);
+    std::string joined;
+    for (const Builder::Listed& pair : merges.listed_) {
+        joined.assign(pieces_.text(pair.left)).append(pieces_.text(pair.right));
+        slotFor(pairKey(pair.left, pair.right)).merge.piece = pieceNumber(joined).value_or(-1);
+    }
 }
 
 std::size_t MergeRanks::firstSlot(std::uint64_t key) const
@@ -68,19 +89,13 @@ MergeRanks::PairSlot& MergeRanks::slotFor(std::uint64_t key)
             return pairs_[slot];
 }
 
-int MergeRanks::numbered(const std::string& piece)
-{
-    return pieceNumbers_.try_emplace(piece, static_cast<int>(pieceNumbers_.size())).first->second;
-}
-
 std::optional<int> MergeRanks::pieceNumber(std::string_view piece) const
 {
     if (const std::optional<char32_t> codePoint = shortCodePoint(piece)) {
         const int number = shortPieceNumbers_[*codePoint];
         return number == 0 ? std::nullopt : std::optional<int>(number - 1);
     }
-    const auto found = pieceNumbers_.find(piece);
-    return found == pieceNumbers_.end() ? std::nullopt : std::optional<int>(found->second);
+    return pieces_.find(piece);
 }
 
 std::optional<MergeRanks::Merge> MergeRanks::merge(int leftPiece, int rightPiece) const

@@ -2,11 +2,12 @@
 
 // The ranks of a merges list.
 
-#include "Tokenizers/TextMap.h"
+#include "Tokenizers/TextIndex.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +28,30 @@ public:
         int piece = -1;
     };
 
+    // A merges list read one entry at a time, so that the list need not be
+    // held whole beside the ranks.
+    class Builder {
+    public:
+        void reserve(std::size_t entryCount);
+        // The next entry. Only its first two pieces count; an entry with fewer
+        // cannot be a pair and is skipped, keeping its position.
+        void append(std::span<const std::string> pieces);
+
+    private:
+        friend class MergeRanks;
+        struct Listed {
+            int left;
+            int right;
+            int rank;
+        };
+        TextIndex pieces_;
+        std::vector<Listed> listed_;
+        int entries_ = 0;
+    };
+
     MergeRanks() = default;
-    // Only the first two pieces of an entry count. An entry with fewer cannot
-    // be a pair and is skipped; later entries keep their positions. A pair
-    // listed twice has the rank of its last listing.
+    // A pair listed twice has the rank of its last listing.
+    explicit MergeRanks(Builder merges);
     explicit MergeRanks(const std::vector<std::vector<std::string>>& merges);
 
     std::optional<int> rank(std::string_view left, std::string_view right) const;
@@ -48,11 +69,11 @@ private:
         Merge merge;
     };
 
-    int numbered(const std::string& piece);
     std::size_t firstSlot(std::uint64_t key) const;
     PairSlot& slotFor(std::uint64_t key);
 
-    TextMap<int> pieceNumbers_;
+    // Every piece some listed pair holds, numbered.
+    TextIndex pieces_;
     // The numbers of the pieces that are one code point below U+0800 (every
     // letter of the byte-level alphabet), by code point, plus one; 0: none.
     std::array<int, 0x800> shortPieceNumbers_{};

@@ -33,7 +33,7 @@ TextMap<int> vocabularyOf(const Hub::Config& tokenizerData, const AddedTokenIds&
 BertTokenizer::BertTokenizer(TextMap<int> vocab, const std::optional<std::vector<std::string>>&,
                              bool tokenizeChineseChars, std::optional<std::string> bosToken,
                              std::optional<std::string> eosToken, bool fuseUnknownTokens, bool doLowerCase)
-    : VocabularyModel(std::move(vocab), std::move(bosToken), std::move(eosToken),
+    : VocabularyModel(VocabularyTable(vocab), std::move(bosToken), std::move(eosToken),
                       std::string(WordpieceTokenizer::unkToken), fuseUnknownTokens),
       basicTokenizer_(doLowerCase), wordpieceTokenizer_(vocabulary()), tokenizeChineseChars_(tokenizeChineseChars)
 {
