@@ -6,6 +6,8 @@
 // and several words for each.
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,27 +26,63 @@ public:
     void reserve(std::size_t count, std::size_t bytes);
     // The text's number, the next one when the text is new.
     Insertion insert(std::string_view text);
-    std::optional<int> find(std::string_view text) const;
-    // The text of a number below size().
-    std::string_view text(int number) const
+    std::optional<int> find(std::string_view text) const
     {
-        return std::string_view(bytes_).substr(starts_[number], starts_[number + 1] - starts_[number]);
+        if (slots_.empty())
+            return std::nullopt;
+        const std::uint64_t value = slots_[slotOf(text, hashOf(text))];
+        if (value == emptySlot)
+            return std::nullopt;
+        return static_cast<int>(readWord(recordIn(value)));
     }
-    std::size_t size() const { return starts_.size() - 1; }
+    // The text of a number below size().
+    std::string_view text(int number) const { return textAt(records_[number]); }
+    std::size_t size() const { return records_.size(); }
 
 private:
-    // A slot holds the upper half of its text's hash beside the number plus
-    // one, so that most probes compare no bytes; 0 is an empty slot.
-    static std::uint64_t slotValue(std::size_t hash, int number);
-    std::size_t firstSlot(std::size_t hash) const;
-    // The slot that holds the text, or the empty one where it would go.
-    std::size_t slotOf(std::string_view text, std::size_t hash) const;
-    void grow();
+    // Each text is a record in the block: its number and its length, then its
+    // bytes, so that a look-up reads the slot and then one place in the block.
+    static constexpr std::size_t headerSize = 2 * sizeof(std::uint32_t);
 
-    std::string bytes_;
-    std::vector<std::uint32_t> starts_{0};
-    // Open addressing, at most half full, so that a look-up mostly reads one
-    // cache line of slots.
+    static constexpr std::uint64_t emptySlot = 0;
+    static constexpr std::uint64_t tagMask = 0xFFFFFFFF00000000u;
+
+    static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    static std::uint64_t slotValue(std::size_t hash, std::uint32_t record)
+    {
+        return (static_cast<std::uint64_t>(hash) & tagMask) | (static_cast<std::uint64_t>(record) + 1);
+    }
+    static std::uint32_t recordIn(std::uint64_t slot) { return static_cast<std::uint32_t>((slot & ~tagMask) - 1); }
+
+    std::uint32_t readWord(std::size_t offset) const
+    {
+        std::uint32_t word;
+        std::memcpy(&word, block_.data() + offset, sizeof word);
+        return word;
+    }
+    std::string_view textAt(std::uint32_t record) const
+    {
+        return std::string_view(block_.data() + record + headerSize, readWord(record + sizeof(std::uint32_t)));
+    }
+    std::size_t firstSlot(std::size_t hash) const { return hash & (slots_.size() - 1); }
+    // The slot that holds the text, or the empty one where it would go.
+    std::size_t slotOf(std::string_view text, std::size_t hash) const
+    {
+        const std::uint64_t tag = static_cast<std::uint64_t>(hash) & tagMask;
+        for (std::size_t slot = firstSlot(hash);; slot = (slot + 1) & (slots_.size() - 1)) {
+            const std::uint64_t value = slots_[slot];
+            if (value == emptySlot || ((value & tagMask) == tag && textAt(recordIn(value)) == text))
+                return slot;
+        }
+    }
+    void rebuildSlots(std::size_t count);
+
+    std::string block_;
+    // Where each text's record starts, by number.
+    std::vector<std::uint32_t> records_;
+    // Open addressing, at most half full. A slot holds the upper half of its
+    // text's hash, so that most probes compare no bytes, beside the record's
+    // offset plus one; 0 is an empty slot.
     std::vector<std::uint64_t> slots_;
 };
 

@@ -96,7 +96,9 @@ BPETokenizer::Parts BPETokenizer::read(const Hub::Config& tokenizerData, const A
     std::size_t units = 0;
     for (const auto& entry : **entries)
         units += entry.first.value().size();
-    parts.tokens.reserve((*entries)->size() + addedTokens.size(), units);
+    // A UTF-16 code unit takes at most three bytes of UTF-8; room that stays
+    // unused is never touched.
+    parts.tokens.reserve((*entries)->size() + addedTokens.size(), 3 * units);
     for (const auto& [key, value] : **entries)
         if (const std::optional<int> id = tokenId(value))
             parts.tokens.assign(key.string(), *id);
