@@ -24,7 +24,8 @@ public:
 
     // Room for this many texts of this many bytes in all.
     void reserve(std::size_t count, std::size_t bytes);
-    // The text's number, the next one when the text is new.
+    // The text's number, the next one when the text is new. The text must not
+    // be a view of one the index holds: adding may move them.
     Insertion insert(std::string_view text);
     std::optional<int> find(std::string_view text) const
     {
