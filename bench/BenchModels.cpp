@@ -5,6 +5,7 @@
 #include "QelCore/Ggml/GgmlWhisperLoader.h"
 #include "tools/RandomGgmlModel/RandomGgmlModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -212,6 +213,13 @@ double encoderFlops(const Platform::ML::WhisperHyperParameters& hp)
     const double mlp = 2 * 2 * positions * width * (4 * width);
     const double attention = 2 * 2 * positions * positions * width;
     return conv1 + conv2 + hp.nAudioLayer * (projections + mlp + attention);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 } // namespace QelBench

@@ -71,6 +71,10 @@ double decoderBytesPerStep(const Platform::ML::WhisperModel& model, int position
 // an "m" suffix, for `tokens` tokens an iteration.
 void countTokens(benchmark::State& state, int tokens);
 
+// The middle of paired runs' figures: the mean of the two middle ones for an
+// even count.
+double median(std::vector<double> values);
+
 // Floating-point operations of one encoder window (multiply-adds count two).
 double encoderFlops(const Platform::ML::WhisperHyperParameters& hparams);
 

@@ -17,7 +17,6 @@
 #include "QelCore/Decoding/WhisperTranscriber.h"
 #include "QelCore/Ggml/GgmlWhisperLoader.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -136,13 +135,6 @@ void BM_BuiltInEngineClip(benchmark::State& state)
         text = engine.transcribe(audio, options, {}, {}).front()->text();
     setTextSize(state, text);
     Platform::ML::setComputeThreads(0);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Each iteration runs one pair: the library's process, then the built-in

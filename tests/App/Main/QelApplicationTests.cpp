@@ -10,6 +10,7 @@
 #include "Support/Keyboard.h"
 #include "Support/Microphone.h"
 #include "Support/ModelRepositoryHub.h"
+#include "Support/QelProgram.h"
 #include "Support/Screenshot.h"
 #include "Support/Shell.h"
 #include "Support/SoundServer.h"
@@ -163,7 +164,7 @@ protected:
 
     bool waitForLog(const std::string& line) const
     {
-        return TestSupport::waitUntil([&] { return debugLog().find("] " + line) != std::string::npos; });
+        return TestSupport::waitForLogLine(runtimeFolder() / "qel_debug.log", line);
     }
 
     // Whether the debug log holds lines beginning with these texts, in this
@@ -180,12 +181,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    static void postToggle()
-    {
-        ASSERT_EQ(
-            QProcess::execute("dbus-send", {"--session", "--type=signal", "/com/tolvek/qel", "com.tolvek.qel.toggle"}),
-            0);
-    }
+    static void postToggle() { ASSERT_TRUE(TestSupport::postQelToggle()); }
 
     // Ends the program as a log-out would; its exit status.
     int terminate()
