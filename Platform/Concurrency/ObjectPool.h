@@ -51,6 +51,10 @@ public:
         return Lease(*this, make_());
     }
 
+    // Makes one object now, for the first caller: whatever making it costs
+    // is paid here rather than by the call that first needs it.
+    void prepare() { giveBack(make_()); }
+
 private:
     // Runs in a destructor: an object the list has no room for is dropped.
     void giveBack(std::unique_ptr<T> object) noexcept

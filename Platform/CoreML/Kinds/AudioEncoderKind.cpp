@@ -19,7 +19,11 @@ std::unique_ptr<ModelComputation> AudioEncoderKind::make(std::shared_ptr<const M
     const auto output = requiredFloats(description.outputDescriptionsByName, "encoder_output_embeds", "output",
                                        {1, hp.nAudioState, 1, hp.nAudioCtx});
     refuseOtherOutputs(description.outputDescriptionsByName, {"encoder_output_embeds"}, "an audio encoder");
-    return std::unique_ptr<ModelComputation>(new AudioEncoderKind(std::move(model), output));
+    std::unique_ptr<AudioEncoderKind> kind(new AudioEncoderKind(std::move(model), output));
+    // The first window's buffers are ready once the model is, as the
+    // first dictation after a load should not wait for them.
+    kind->workspaces_.prepare();
+    return kind;
 }
 
 AudioEncoderKind::AudioEncoderKind(Platform::ML::WhisperModel model, MLMultiArrayConstraint output)

@@ -92,6 +92,9 @@ std::unique_ptr<ModelComputation> TextDecoderKind::make(std::shared_ptr<const Mo
     if (kind->alignment_ && kind->heads_.empty())
         throw MLModelError(
             "the output 'alignment_heads_weights' needs alignment heads, and the description lists none");
+    // The first window's buffers are ready once the model is, as the
+    // first dictation after a load should not wait for them.
+    kind->workspaces_.prepare();
     return kind;
 }
 
