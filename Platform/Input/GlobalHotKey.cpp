@@ -10,6 +10,11 @@
 
 #include <X11/keysym.h>
 
+// The header names a field `explicit`, which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -26,8 +31,8 @@ using Combination = std::pair<xcb_keycode_t, std::uint16_t>;
 
 // The X modifier bits that tell combinations apart; the lock states are not
 // among them.
-constexpr std::uint16_t hotKeyModifiers = x11ModifiersOfCarbon(
-    CarbonModifier::shift | CarbonModifier::control | CarbonModifier::option | CarbonModifier::command);
+constexpr std::uint16_t hotKeyModifiers = x11ModifiersOfCarbon(CarbonModifier::shift | CarbonModifier::control |
+                                                               CarbonModifier::option | CarbonModifier::command);
 
 // The grabs of every registered combination, and the reading of their events.
 class Grabs {
@@ -124,8 +129,30 @@ private:
         } catch (const X11Unavailable& error) {
             std::throw_with_nested(HotKeyRegistrationError(error.what()));
         }
+        askForRepeatsAsPressesOnly();
         notifier_ = std::make_unique<QSocketNotifier>(connection_->fileDescriptor(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    }
+
+    // A held key then comes as presses alone and one release when it is let
+    // go. Otherwise each repeat is a release and a press, and on a busy
+    // machine the two can be read in separate batches, where they look like
+    // the user letting go and pressing again.
+    void askForRepeatsAsPressesOnly()
+    {
+        const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection_->raw(), &xcb_xkb_id);
+        if (!xkb || !xkb->present)
+            return;
+        // The server takes no other XKB request from a client before this one.
+        const auto use =
+            connection_->reply(xcb_xkb_use_extension_reply,
+                               xcb_xkb_use_extension(connection_->raw(), XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION));
+        if (!use || !use->supported)
+            return;
+        constexpr std::uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        connection_->reply(
+            xcb_xkb_per_client_flags_reply,
+            xcb_xkb_per_client_flags(connection_->raw(), XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0));
     }
 
     void ungrab(xcb_keycode_t keycode, const std::vector<std::uint16_t>& variants)
@@ -184,8 +211,9 @@ private:
         }
     }
 
-    // The keyboard repeats a held key as a release and a press of the same
-    // time stamp; a real release and press are never that close.
+    // Where the server cannot send repeats as presses alone, the keyboard
+    // repeats a held key as a release and a press of the same time stamp; a
+    // real release and press are never that close.
     static bool isRepeatOf(const xcb_key_release_event_t& release, const xcb_generic_event_t& next)
     {
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(&next);
@@ -195,6 +223,9 @@ private:
 
     void pressed(const xcb_key_press_event_t& event)
     {
+        // A key held down repeats as presses alone.
+        if (held_.contains(event.detail))
+            return;
         const auto registration = registered_.find({event.detail, event.state & hotKeyModifiers});
         if (registration == registered_.end())
             return;
