@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <limits>
+#include <new>
 
 namespace RadozodEri {
 
@@ -34,24 +35,94 @@ std::unique_ptr<AudioFile> openAudioFile(const std::string& path)
     return std::make_unique<AudioFile>(path);
 }
 
+// The most 16 kHz samples a load makes for each byte of its file. Real
+// recordings stay far below it: an uncompressed file at 8 kHz or more makes
+// at most two, speech codecs at their lowest bit rates a few dozen, and the
+// most compact real content, a lossless file of digital silence at 8 kHz,
+// about 700. Past it lies a file made to cost its reader: a WAV of half a
+// megabyte at 1 Hz would convert to billions of samples.
+constexpr std::int64_t convertedSamplesPerFileByte = 1024;
+
+// The most frames of any channel count read at a time to see how far a file
+// goes: small beside what the load then holds.
+constexpr std::int64_t lookAheadSamples = 65536;
+
 void requireLoadableLength(const AudioFile& file)
 {
     if (file.length() >= AudioProcessor::frameCountLimit)
         throw WhisperError::loadAudioFailed("Audio file is too long: " + std::to_string(file.length()) + " frames");
 }
 
+// The samples `frameCount` frames at `sampleRate` make at the target rate.
+double convertedLength(std::int64_t frameCount, double sampleRate)
+{
+    return std::trunc(static_cast<double>(frameCount) / sampleRate * AudioProcessor::targetSampleRate);
+}
+
 // A conversion to the target rate stays below the frame count limit, the most
-// a buffer holds: a file at a very low rate converts to thousands of times
-// as many samples as it holds.
+// a buffer holds.
 void requireConvertibleLength(std::int64_t frameCount, double sampleRate)
 {
-    const double converted =
-        std::trunc(static_cast<double>(frameCount) / sampleRate * AudioProcessor::targetSampleRate);
+    const double converted = convertedLength(frameCount, sampleRate);
     if (converted >= static_cast<double>(AudioProcessor::frameCountLimit))
         throw WhisperError::loadAudioFailed("Audio of " + std::to_string(frameCount) + " frames at " +
                                             textualForm(sampleRate) + " Hz would convert to " +
                                             std::to_string(static_cast<std::int64_t>(converted)) +
                                             " samples, more than a load can hold");
+}
+
+// How many of the next `wanted` frames from `from` on the file holds, read a
+// few at a time and dropped.
+std::int64_t framesHeld(AudioFile& file, std::int64_t from, std::int64_t wanted)
+{
+    const std::int64_t blockFrames = std::max<std::int64_t>(1, lookAheadSamples / file.channelCount());
+    std::optional<PCMBuffer> block = PCMBuffer::make(file.processingFormat(), static_cast<std::uint32_t>(blockFrames));
+    if (!block)
+        throw WhisperError::loadAudioFailed("Unable to create audio buffer");
+    std::int64_t held = 0;
+    try {
+        file.setFramePosition(from);
+        while (held < wanted) {
+            file.read(*block, static_cast<std::uint32_t>(std::min(blockFrames, wanted - held)));
+            if (block->frameLength() == 0)
+                break;
+            held += block->frameLength();
+        }
+    } catch (const AudioFileError& error) {
+        throw WhisperError::loadAudioFailed(std::string("Failed to read audio file: ") + error.what());
+    }
+    return held;
+}
+
+// The end frame of a load of the frames from `startFrame` to `endFrame`.
+// When they would convert to more samples than the file's size allows, the
+// file is read ahead, unconverted, up to the first frame past that: its
+// header may state more than it holds, and reading costs little beside
+// converting a file at a low rate. A file that holds that frame is refused;
+// one that ends sooner ends the load where it ends. Leaves the read position
+// anywhere.
+std::int64_t endWithinSizeBound(AudioFile& file, std::int64_t startFrame, std::int64_t endFrame)
+{
+    const double sampleRate = file.sampleRate();
+    const auto bytes =
+        static_cast<std::int64_t>(std::min<std::uintmax_t>(file.byteCount(), INT64_MAX / convertedSamplesPerFileByte));
+    const std::int64_t limit = bytes * convertedSamplesPerFileByte;
+    const std::int64_t stated = endFrame - startFrame;
+    if (convertedLength(stated, sampleRate) <= static_cast<double>(limit))
+        return endFrame;
+    // The fewest frames that convert to more than the limit.
+    auto passing =
+        static_cast<std::int64_t>(static_cast<double>(limit) * sampleRate / AudioProcessor::targetSampleRate);
+    while (convertedLength(passing, sampleRate) <= static_cast<double>(limit))
+        ++passing;
+    const std::int64_t wanted = std::min(passing, stated);
+    const std::int64_t held = framesHeld(file, startFrame, wanted);
+    if (held < wanted)
+        return startFrame + held;
+    throw WhisperError::loadAudioFailed(
+        "Audio of " + std::to_string(stated) + " frames at " + textualForm(sampleRate) + " Hz would convert to " +
+        std::to_string(static_cast<std::int64_t>(convertedLength(stated, sampleRate))) + " samples, more than the " +
+        std::to_string(limit) + " that a file of " + std::to_string(file.byteCount()) + " bytes may make");
 }
 
 // The frame at `time` seconds, truncated.
@@ -89,6 +160,21 @@ PCMBuffer readGrowing(AudioFile& file, std::int64_t frameCount, std::int64_t rea
     return std::move(*buffer);
 }
 
+// The end frame a load of the frames from `startFrame` to `statedEnd` reads
+// to, within what a buffer holds and the file's size bound.
+std::int64_t loadableEnd(AudioFile& file, std::int64_t startFrame, std::int64_t statedEnd)
+{
+    requireConvertibleLength(statedEnd - startFrame, file.sampleRate());
+    return endWithinSizeBound(file, startFrame, statedEnd);
+}
+
+// A file within its bounds may still ask for more memory than the machine
+// gives: that is the load's failure, reported as its others are.
+WhisperError outOfMemory()
+{
+    return WhisperError::loadAudioFailed("Not enough memory to hold the audio's samples");
+}
+
 void logBufferDetails(const char* label, double sampleRate, unsigned channelCount, std::int64_t frameLength)
 {
     Logging::debug(std::string(label) + " details - Sample Rate: " + textualForm(sampleRate) + " Hz, Channel Count: " +
@@ -101,15 +187,17 @@ void logBufferDetails(const char* label, double sampleRate, unsigned channelCoun
 PCMBuffer AudioProcessor::loadAudio(const std::string& fromPath, const ChannelMode& channelMode,
                                     std::optional<double> startTime, std::optional<double> endTime,
                                     std::optional<std::int64_t> maxReadFrameSize)
-{
+try {
     const std::unique_ptr<AudioFile> file = openAudioFile(fromPath);
     return loadAudio(*file, channelMode, startTime, endTime, maxReadFrameSize);
+} catch (const std::bad_alloc&) {
+    throw outOfMemory();
 }
 
 PCMBuffer AudioProcessor::loadAudio(AudioFile& fromFile, const ChannelMode& channelMode,
                                     std::optional<double> startTime, std::optional<double> endTime,
                                     std::optional<std::int64_t> maxReadFrameSize)
-{
+try {
     const double sampleRate = fromFile.sampleRate();
     const unsigned channelCount = fromFile.channelCount();
     requireLoadableLength(fromFile);
@@ -122,8 +210,7 @@ PCMBuffer AudioProcessor::loadAudio(AudioFile& fromFile, const ChannelMode& chan
     if (startFrame > endFrame)
         throw WhisperError::loadAudioFailed("Start frame " + std::to_string(startFrame) + " lies after end frame " +
                                             std::to_string(endFrame));
-    const std::int64_t frameCount = endFrame - startFrame;
-    requireConvertibleLength(frameCount, sampleRate);
+    const std::int64_t frameCount = loadableEnd(fromFile, startFrame, endFrame) - startFrame;
     fromFile.setFramePosition(startFrame);
 
     std::optional<PCMBuffer> buffer;
@@ -138,28 +225,31 @@ PCMBuffer AudioProcessor::loadAudio(AudioFile& fromFile, const ChannelMode& chan
     logBufferDetails("Audio buffer", buffer->format().sampleRate, buffer->format().channelCount, buffer->frameLength());
     RuntimeCore::logCurrentMemoryUsage("After loadAudio function");
     return std::move(*buffer);
+} catch (const std::bad_alloc&) {
+    throw outOfMemory();
 }
 
 std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& fromPath, const ChannelMode& channelMode,
                                                          std::optional<double> startTime, std::optional<double> endTime)
-{
+try {
     const std::unique_ptr<AudioFile> file = openAudioFile(fromPath);
     requireLoadableLength(*file);
     const double sampleRate = file->sampleRate();
     const double duration = static_cast<double>(file->length()) / sampleRate;
-    // The same refusals as loadAudio's, before any window is loaded.
+    // The same refusals as loadAudio's, before any window is loaded; the
+    // windows together then stay within the file's size bound.
     const std::int64_t startFrame = frameAt(startTime.value_or(0), sampleRate, "Start");
     const std::int64_t endFrame =
         endTime ? std::min(file->length(), frameAt(*endTime, sampleRate, "End")) : file->length();
     if (startFrame > endFrame)
         throw WhisperError::loadAudioFailed("Start frame " + std::to_string(startFrame) + " lies after end frame " +
                                             std::to_string(endFrame));
-    requireConvertibleLength(endFrame - startFrame, sampleRate);
+    const std::int64_t frameCount = loadableEnd(*file, startFrame, endFrame) - startFrame;
     double start = startTime.value_or(0);
     const double end = std::min(endTime.value_or(duration), duration);
-    // Room for the stated length as far as the file's size makes it
-    // plausible; past that it grows with what the file gives.
-    const auto stated = static_cast<std::size_t>(std::ceil(std::max(0.0, end - start) * targetSampleRate)) + 1;
+    // Room for the length as far as the file's size makes it plausible; past
+    // that it grows with what the file gives.
+    const auto stated = static_cast<std::size_t>(convertedLength(frameCount, sampleRate)) + 1;
     std::vector<float> samples;
     samples.reserve(static_cast<std::size_t>(plausibleFrames(*file, static_cast<std::int64_t>(stated))));
     while (start < end) {
@@ -177,6 +267,8 @@ std::vector<float> AudioProcessor::loadAudioAsFloatArray(const std::string& from
         start = windowEnd;
     }
     return samples;
+} catch (const std::bad_alloc&) {
+    throw outOfMemory();
 }
 
 std::vector<AudioLoadOutcome> AudioProcessor::loadAudio(const std::vector<std::string>& at,

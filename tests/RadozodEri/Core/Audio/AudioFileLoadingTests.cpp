@@ -285,6 +285,37 @@ TEST_F(AudioFileLoading, AFileCostsTheMemoryOfWhatItHoldsNotOfWhatItStates)
     EXPECT_LT(samples.capacity(), std::size_t{1} << 20);
 }
 
+TEST_F(AudioFileLoading, AFileThatWouldConvertToFarMoreSamplesThanItsSizeAllowsIsRefusedUnconverted)
+{
+    // 536 KB at 1 Hz, 74 hours: 4.29 billion samples at 16 kHz, just under
+    // what a buffer holds, and 8,000 for each byte of the file.
+    const std::string slow = write("slow.wav", 1, 1, std::vector<float>(268000, 0.1f), true);
+    const std::string refusal = "Audio of 268000 frames at 1.0 Hz would convert to 4288000000 samples, more than the "
+                                "548909056 that a file of 536044 bytes may make";
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        {"buffer", [&] { AudioProcessor::loadAudio(slow, ChannelMode::sumChannels()); }},
+        {"array", [&] { AudioProcessor::loadAudioAsFloatArray(slow, ChannelMode::sumChannels()); }},
+        {"small reads", [&] { AudioProcessor::loadAudio(slow, ChannelMode::sumChannels(), {}, {}, 100); }},
+    };
+    for (const auto& [name, load] : loads) {
+        const TestSupport::ChildMemory child = TestSupport::runInChildWatchingMemory(200 << 20, [&] {
+            try {
+                load();
+                return 1;
+            } catch (const WhisperError& error) {
+                return error.what() == refusal ? 0 : 2;
+            }
+        });
+        EXPECT_FALSE(child.stoppedAtLimit) << name;
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << name << " " << child.status;
+        EXPECT_LT(child.peakGrowthBytes, std::size_t{200} << 20) << name;
+    }
+    EXPECT_STREQ(loadError([&] { AudioProcessor::loadAudio(slow, ChannelMode::sumChannels()); }).what(),
+                 refusal.c_str());
+    // A part of it within the bound still loads.
+    EXPECT_EQ(AudioProcessor::loadAudioAsFloatArray(slow, ChannelMode::sumChannels(), 100.0, 110.0).size(), 160000u);
+}
+
 TEST(AudioConversion, ConvertedLengthsFollowTheCapacityRule)
 {
     struct Case {
