@@ -19,7 +19,7 @@ AudioFile::AudioFile(const std::filesystem::path& path)
     // Integer files scaled to [-1, 1), as float files are.
     sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     processingFormat_ = {static_cast<double>(info.samplerate), static_cast<unsigned>(info.channels)};
-    length_ = info.frames;
+    length_ = info.frames == SF_COUNT_MAX ? unknownLength : info.frames;
     std::error_code unknown;
     byteCount_ = std::filesystem::file_size(path, unknown);
     if (unknown)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,8 +34,13 @@ public:
     unsigned channelCount() const { return processingFormat_.channelCount; }
     // The format buffers for read() have: the file's rate and channels.
     const AudioFormat& processingFormat() const { return processingFormat_; }
-    // Frames in the file, as its header states them.
+    // What length() gives for a file whose reader cannot tell its length: a
+    // compressed stream cut short before its last page states none.
+    static constexpr std::int64_t unknownLength = std::numeric_limits<std::int64_t>::max();
+
+    // Frames in the file, as its header states them, or unknownLength.
     std::int64_t length() const { return length_; }
+    bool lengthKnown() const { return length_ != unknownLength; }
     // The file's size in bytes when it was opened.
     std::uintmax_t byteCount() const { return byteCount_; }
 

@@ -49,7 +49,8 @@ std::optional<PCMBuffer> AudioProcessor::resampleAudio(AudioFile& fromFile, doub
         Logging::error("Cannot resample " + std::to_string(total) + " frames");
         return std::nullopt;
     }
-    const std::int64_t endPosition = std::min(start + total, fromFile.length() + 1);
+    // Up to one frame past the file's end; a file of unknown length has none.
+    const std::int64_t endPosition = total <= fromFile.length() - start ? start + total : fromFile.length() + 1;
     const AudioFormat outputFormat{toSampleRate, channelCount};
     if (!PCMBuffer::make(outputFormat, 0)) {
         Logging::error("Failed to create output audio format");

@@ -47,9 +47,10 @@ constexpr std::int64_t convertedSamplesPerFileByte = 1024;
 // goes: small beside what the load then holds.
 constexpr std::int64_t lookAheadSamples = 65536;
 
+// A file whose length its reader cannot tell is read to its end instead.
 void requireLoadableLength(const AudioFile& file)
 {
-    if (file.length() >= AudioProcessor::frameCountLimit)
+    if (file.lengthKnown() && file.length() >= AudioProcessor::frameCountLimit)
         throw WhisperError::loadAudioFailed("Audio file is too long: " + std::to_string(file.length()) + " frames");
 }
 
@@ -97,10 +98,10 @@ std::int64_t framesHeld(AudioFile& file, std::int64_t from, std::int64_t wanted)
 // The end frame of a load of the frames from `startFrame` to `endFrame`.
 // When they would convert to more samples than the file's size allows, the
 // file is read ahead, unconverted, up to the first frame past that: its
-// header may state more than it holds, and reading costs little beside
-// converting a file at a low rate. A file that holds that frame is refused;
-// one that ends sooner ends the load where it ends. Leaves the read position
-// anywhere.
+// header may state more than it holds, or nothing at all for a stream cut
+// short, and reading costs little beside converting a file at a low rate. A
+// file that holds that frame is refused; one that ends sooner ends the load
+// where it ends. Leaves the read position anywhere.
 std::int64_t endWithinSizeBound(AudioFile& file, std::int64_t startFrame, std::int64_t endFrame)
 {
     const double sampleRate = file.sampleRate();
@@ -119,10 +120,15 @@ std::int64_t endWithinSizeBound(AudioFile& file, std::int64_t startFrame, std::i
     const std::int64_t held = framesHeld(file, startFrame, wanted);
     if (held < wanted)
         return startFrame + held;
-    throw WhisperError::loadAudioFailed(
-        "Audio of " + std::to_string(stated) + " frames at " + textualForm(sampleRate) + " Hz would convert to " +
-        std::to_string(static_cast<std::int64_t>(convertedLength(stated, sampleRate))) + " samples, more than the " +
-        std::to_string(limit) + " that a file of " + std::to_string(file.byteCount()) + " bytes may make");
+    const std::string bound =
+        std::to_string(limit) + " that a file of " + std::to_string(file.byteCount()) + " bytes may make";
+    if (file.lengthKnown())
+        throw WhisperError::loadAudioFailed(
+            "Audio of " + std::to_string(stated) + " frames at " + textualForm(sampleRate) + " Hz would convert to " +
+            std::to_string(static_cast<std::int64_t>(convertedLength(stated, sampleRate))) +
+            " samples, more than the " + bound);
+    throw WhisperError::loadAudioFailed("Audio of at least " + std::to_string(held) + " frames at " +
+                                        textualForm(sampleRate) + " Hz would convert to more than the " + bound);
 }
 
 // The frame at `time` seconds, truncated.
@@ -164,8 +170,11 @@ PCMBuffer readGrowing(AudioFile& file, std::int64_t frameCount, std::int64_t rea
 // to, within what a buffer holds and the file's size bound.
 std::int64_t loadableEnd(AudioFile& file, std::int64_t startFrame, std::int64_t statedEnd)
 {
-    requireConvertibleLength(statedEnd - startFrame, file.sampleRate());
-    return endWithinSizeBound(file, startFrame, statedEnd);
+    if (file.lengthKnown())
+        requireConvertibleLength(statedEnd - startFrame, file.sampleRate());
+    const std::int64_t end = endWithinSizeBound(file, startFrame, statedEnd);
+    requireConvertibleLength(end - startFrame, file.sampleRate());
+    return end;
 }
 
 // A file within its bounds may still ask for more memory than the machine
