@@ -14,8 +14,9 @@ namespace RadozodEri {
 
 // The most 16 kHz frames a byte of a sound file plausibly holds. Speech
 // codecs at 6 kbit/s put about twenty such frames into a byte; 256 leaves
-// room for every real recording, and a lying header costs at most 1 KiB of
-// samples for each byte of its file.
+// room for every real recording but long digital silence in a lossless file
+// (whose room grows as it is read), and a lying header costs at most 1 KiB
+// of samples for each byte of its file.
 inline constexpr std::int64_t plausibleFramesPerFileByte = 256;
 
 // The stated frame count, at most what the file's bytes plausibly hold.
