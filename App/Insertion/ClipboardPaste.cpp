@@ -21,6 +21,11 @@ constexpr std::chrono::seconds mainThreadWaitLimit{10};
 // none asks.
 constexpr std::chrono::milliseconds firstRequestWaitLimit{100};
 
+// The next paste waits until the application has read this one's text, or
+// this long passes (it may not paste at all): pastes sent in quick succession
+// would otherwise all paste the last text.
+constexpr std::chrono::seconds readingWaitLimit{1};
+
 // Pastes from different threads take turns: each must press the key while its
 // own text is lent.
 std::mutex pasting;
@@ -53,7 +58,7 @@ bool pasteThroughClipboard(const std::string& text, std::chrono::milliseconds re
     const std::lock_guard turn(pasting);
     const std::optional<Platform::FrontmostApplication> frontmost = Platform::frontmostApplication();
     const DesktopKeyPress paste = desktopPasteKeyPress(frontmost);
-    const std::optional<Platform::ClipboardLoan> loan = lend(text, frontmost && frontmost->pastesOnlyPrimarySelection);
+    const std::optional<Platform::ClipboardLoan> loan = lend(text, frontmost && frontmost->pastesWithShiftInsert);
     if (!loan)
         return false;
 
@@ -68,6 +73,7 @@ bool pasteThroughClipboard(const std::string& text, std::chrono::milliseconds re
         return true;
     }
     Platform::runOnMainThread([loan = *loan, restoreDelay, whenEmpty] { loan.giveBack(restoreDelay, whenEmpty); });
+    loan->waitUntilRead(readingWaitLimit);
     return true;
 }
 

@@ -22,7 +22,7 @@ std::optional<DesktopKeyPress> desktopKeyPress(Key key, ModifierFlags flags, App
 
 DesktopKeyPress desktopPasteKeyPress(const std::optional<Platform::FrontmostApplication>& frontmost)
 {
-    if (frontmost && frontmost->pastesOnlyPrimarySelection)
+    if (frontmost && frontmost->pastesWithShiftInsert)
         return {XK_Insert, {XK_Shift_L}};
     return *desktopKeyPress(Key::v, ModifierFlags::command, AppContext::classify(frontmost));
 }

@@ -28,8 +28,8 @@ struct DesktopKeyPress {
 std::optional<DesktopKeyPress> desktopKeyPress(Key key, ModifierFlags flags, AppContext frontmost);
 
 // The paste key of the application in front: Command+V as desktopKeyPress()
-// makes it for the application's kind, or Shift+Insert where the application
-// pastes the primary selection (xterm, urxvt), whose Control keys never paste.
+// makes it for the application's kind, or Shift+Insert where the Control keys
+// never paste (xterm and urxvt, which paste the primary selection, and Emacs).
 DesktopKeyPress desktopPasteKeyPress(const std::optional<Platform::FrontmostApplication>& frontmost);
 
 } // namespace QEL

@@ -17,26 +17,34 @@
 namespace Platform {
 
 // Marked on the main thread once the first request for a loan's text has
-// been answered; waited for on another.
-class FirstClipboardRequest {
+// been answered, and once the text itself has been read; waited for on
+// another.
+class ClipboardRequests {
 public:
-    void markAnswered()
+    void markAnswered() { mark(answered_); }
+    void markRead() { mark(read_); }
+
+    bool waitUntilAnswered(std::chrono::milliseconds limit) { return waitFor(answered_, limit); }
+    bool waitUntilRead(std::chrono::milliseconds limit) { return waitFor(read_, limit); }
+
+private:
+    void mark(bool& flag)
     {
         std::lock_guard lock(mutex_);
-        answered_ = true;
+        flag = true;
         changed_.notify_all();
     }
 
-    bool waitUntilAnswered(std::chrono::milliseconds limit)
+    bool waitFor(const bool& flag, std::chrono::milliseconds limit)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return answered_; });
+        return changed_.wait_for(lock, limit, [&] { return flag; });
     }
 
-private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool answered_ = false;
+    bool read_ = false;
 };
 
 namespace {
@@ -44,8 +52,7 @@ namespace {
 // The pasted text, which notes when an application has asked for it.
 class LentText : public QMimeData {
 public:
-    LentText(const std::string& text, std::shared_ptr<FirstClipboardRequest> firstRequest)
-        : firstRequest_(std::move(firstRequest))
+    LentText(const std::string& text, std::shared_ptr<ClipboardRequests> requests) : requests_(std::move(requests))
     {
         setText(QString::fromStdString(text));
     }
@@ -58,7 +65,7 @@ public:
             asked_ = true;
             // Queued, so that it runs once Qt has sent the answer.
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [request = firstRequest_] { request->markAnswered(); },
+                QCoreApplication::instance(), [requests = requests_] { requests->markAnswered(); },
                 Qt::QueuedConnection);
         }
         return QMimeData::formats();
@@ -67,12 +74,17 @@ public:
 protected:
     QVariant retrieveData(const QString& type, QMetaType as) const override
     {
-        read_ = true;
+        if (!read_) {
+            read_ = true;
+            // Queued too: the reader has the text once Qt has sent it.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [requests = requests_] { requests->markRead(); }, Qt::QueuedConnection);
+        }
         return QMimeData::retrieveData(type, as);
     }
 
 private:
-    std::shared_ptr<FirstClipboardRequest> firstRequest_;
+    std::shared_ptr<ClipboardRequests> requests_;
     mutable bool asked_ = false;
     mutable bool read_ = false;
 };
@@ -146,7 +158,7 @@ void restoreWhenRead(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEm
 } // namespace
 
 ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections)
-    : firstRequest_(std::make_shared<FirstClipboardRequest>())
+    : requests_(std::make_shared<ClipboardRequests>())
 {
     QClipboard& clipboard = systemClipboard();
     number_ = ++loansMade;
@@ -156,18 +168,30 @@ ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Sele
         std::optional<Outstanding>& lent = outstandingIn(selection);
         std::vector<ClipboardItem> saved =
             lent && lent->textStillThere() ? std::move(lent->saved) : clipboardContents(selection);
-        auto* lentText = new LentText(text, firstRequest_);
+        auto* lentText = new LentText(text, requests_);
         clipboard.setMimeData(lentText, clipboardMode(selection));
         lent = Outstanding{number_, selection, std::move(saved), lentText, std::chrono::steady_clock::now()};
     }
 }
 
-bool ClipboardLoan::waitForFirstRequest(std::chrono::milliseconds limit) const
+namespace {
+
+bool onMainThread()
 {
     const QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread())
-        return false;
-    return firstRequest_->waitUntilAnswered(limit);
+    return application && QThread::currentThread() == application->thread();
+}
+
+} // namespace
+
+bool ClipboardLoan::waitForFirstRequest(std::chrono::milliseconds limit) const
+{
+    return !onMainThread() && requests_->waitUntilAnswered(limit);
+}
+
+bool ClipboardLoan::waitUntilRead(std::chrono::milliseconds limit) const
+{
+    return !onMainThread() && requests_->waitUntilRead(limit);
 }
 
 void ClipboardLoan::giveBack(std::chrono::milliseconds delay, WhenEmptyBefore whenEmpty) const

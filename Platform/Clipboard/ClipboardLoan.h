@@ -10,7 +10,7 @@
 
 namespace Platform {
 
-class FirstClipboardRequest;
+class ClipboardRequests;
 
 // Borrows the clipboard, and where asked the primary selection too, to paste
 // a text: what each holds, in every form, is saved, the text takes its place,
@@ -38,6 +38,13 @@ public:
     // the requests; on the main thread it returns false at once. Any thread.
     bool waitForFirstRequest(std::chrono::milliseconds limit) const;
 
+    // Waits until an application has read the lent text, or `limit` has
+    // passed; tells whether one has. A paste key still waiting in the
+    // application's queue pastes whatever is lent when it is handled, so the
+    // next loan waits for this. As waitForFirstRequest() on threads. Any
+    // thread.
+    bool waitUntilRead(std::chrono::milliseconds limit) const;
+
     // Gives the saved contents back once `delay` has passed and the text has
     // been read by the application it was pasted into, or a second after the
     // loan when nothing reads it. Gives nothing back to a selection where
@@ -51,7 +58,7 @@ public:
 
 private:
     std::uint64_t number_;
-    std::shared_ptr<FirstClipboardRequest> firstRequest_;
+    std::shared_ptr<ClipboardRequests> requests_;
 };
 
 } // namespace Platform

@@ -44,6 +44,18 @@ std::optional<std::string> desktopEntryId(X11Connection& connection, xcb_window_
     return std::nullopt;
 }
 
+std::optional<xcb_window_t> activeWindowOf(X11Connection& connection)
+{
+    auto active = property(connection, connection.root(), connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4)
+        return std::nullopt;
+    xcb_window_t window = 0;
+    std::memcpy(&window, xcb_get_property_value(active.get()), sizeof window);
+    if (window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return window;
+}
+
 } // namespace
 
 std::optional<FrontmostApplication> frontmostApplication()
@@ -55,13 +67,10 @@ std::optional<FrontmostApplication> frontmostApplication()
         return std::nullopt;
     }
 
-    auto active = property(*connection, connection->root(), connection->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4)
+    const std::optional<xcb_window_t> active = activeWindowOf(*connection);
+    if (!active)
         return std::nullopt;
-    xcb_window_t window = 0;
-    std::memcpy(&window, xcb_get_property_value(active.get()), sizeof window);
-    if (window == XCB_WINDOW_NONE)
-        return std::nullopt;
+    const xcb_window_t window = *active;
 
     // A window manager may leave a closed window's id behind; its class then
     // comes back as BadWindow, and there is no active window.
@@ -83,8 +92,17 @@ std::optional<FrontmostApplication> frontmostApplication()
     const WindowApplicationNames names{std::string(instance), std::string(className),
                                        desktopEntryId(*connection, window)};
     application.isTerminalEmulator = isTerminalEmulator(names);
-    application.pastesOnlyPrimarySelection = pastesOnlyPrimarySelection(names);
+    application.pastesWithShiftInsert = pastesWithShiftInsert(names);
     return application;
+}
+
+std::optional<std::uint32_t> activeWindow()
+{
+    try {
+        return activeWindowOf(X11Connection::shared());
+    } catch (const X11Unavailable&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace Platform

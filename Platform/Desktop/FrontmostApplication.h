@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,9 +12,9 @@ struct FrontmostApplication {
     std::optional<std::string> identifier;  // the stable program identifier
     // A terminal emulator, known by its window class or its desktop entry.
     bool isTerminalEmulator = false;
-    // It pastes the primary selection, with Shift+Insert, and not the
-    // clipboard (xterm, urxvt, pterm).
-    bool pastesOnlyPrimarySelection = false;
+    // Its paste key is Shift+Insert, which reads the primary selection
+    // (xterm, urxvt, pterm) or either selection (Emacs).
+    bool pastesWithShiftInsert = false;
 };
 
 // The frontmost application, or none when there is no desktop session or no
@@ -23,5 +24,10 @@ struct FrontmostApplication {
 // Safe to call from any thread; each call asks the display server and reads
 // the desktop entries afresh.
 std::optional<FrontmostApplication> frontmostApplication();
+
+// The active window, the one the keyboard's input goes to, as the window
+// manager names it (`_NET_ACTIVE_WINDOW` on X11); none when there is no
+// desktop session or no active window. Any thread.
+std::optional<std::uint32_t> activeWindow();
 
 } // namespace Platform

@@ -22,8 +22,10 @@ constexpr std::string_view commonTerminals[] = {
 };
 // clang-format on
 
-// Their Control+Shift+V reaches the shell as a Control+V character.
-constexpr std::string_view primarySelectionOnly[] = {"xterm", "uxterm", "urxvt", "rxvt", "rxvt-unicode", "pterm"};
+// The terminals' Control+Shift+V reaches the shell as a Control+V character;
+// Emacs's Control+V scrolls.
+constexpr std::string_view shiftInsertPasters[] = {"xterm",        "uxterm", "urxvt", "rxvt",
+                                                   "rxvt-unicode", "pterm",  "emacs"};
 
 bool namedAmong(const WindowApplicationNames& window, std::span<const std::string_view> names)
 {
@@ -43,9 +45,9 @@ bool isTerminalEmulator(const WindowApplicationNames& window)
     return entry && std::ranges::find(entry->categories, "TerminalEmulator") != entry->categories.end();
 }
 
-bool pastesOnlyPrimarySelection(const WindowApplicationNames& window)
+bool pastesWithShiftInsert(const WindowApplicationNames& window)
 {
-    return namedAmong(window, primarySelectionOnly);
+    return namedAmong(window, shiftInsertPasters);
 }
 
 } // namespace Platform

@@ -10,9 +10,11 @@ namespace Platform {
 // or its desktop entry puts it in the TerminalEmulator category.
 bool isTerminalEmulator(const WindowApplicationNames& window);
 
-// Whether that application's paste key, Shift+Insert, reads the X primary
-// selection rather than the clipboard, which its default keys never paste:
-// xterm, the rxvt family and PuTTY's pterm.
-bool pastesOnlyPrimarySelection(const WindowApplicationNames& window);
+// Whether that application pastes with Shift+Insert and not with the
+// Control keys: xterm, the rxvt family and PuTTY's pterm, whose Shift+Insert
+// reads the X primary selection and which never paste the clipboard, and
+// Emacs, whose Control+V scrolls and whose Shift+Insert yanks the clipboard
+// or the primary selection, whichever changed last.
+bool pastesWithShiftInsert(const WindowApplicationNames& window);
 
 } // namespace Platform

@@ -32,7 +32,7 @@ TEST(DesktopKeyPress, CommandIsControlAndControlWithShiftInATerminal)
             << "key " << HotKey::description(c.key) << " flags " << c.flags.rawValue << " kind " << c.frontmost;
 }
 
-TEST(DesktopKeyPress, PasteIsShiftInsertWhereTheApplicationPastesThePrimarySelection)
+TEST(DesktopKeyPress, PasteIsShiftInsertWhereTheApplicationPastesWithIt)
 {
     using Platform::FrontmostApplication;
     const struct {
@@ -45,6 +45,7 @@ TEST(DesktopKeyPress, PasteIsShiftInsertWhereTheApplicationPastesThePrimarySelec
         {FrontmostApplication{"Gnome-terminal", "gnome-terminal-server", true}, {XK_v, {XK_Control_L, XK_Shift_L}}},
         {FrontmostApplication{"XTerm", "xterm", true, true}, {XK_Insert, {XK_Shift_L}}},
         {FrontmostApplication{"URxvt", "urxvt", true, true}, {XK_Insert, {XK_Shift_L}}},
+        {FrontmostApplication{"Emacs", "emacs", false, true}, {XK_Insert, {XK_Shift_L}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(desktopPasteKeyPress(c.frontmost), c.expected)

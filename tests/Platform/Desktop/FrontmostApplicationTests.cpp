@@ -69,7 +69,7 @@ TEST_F(FrontmostApplicationOnDesktop, SaysWhetherItIsATerminalEmulator)
         const TestSupport::TestWindow& window;
         const char* name;
         bool terminal;
-        bool primaryOnly;
+        bool shiftInsert;
     } cases[] = {{xterm, "XTerm", true, true}, {console, "Console", true, false}, {editor, "QelEditor", false, false}};
     for (const auto& c : cases) {
         c.window.activate();
@@ -79,6 +79,6 @@ TEST_F(FrontmostApplicationOnDesktop, SaysWhetherItIsATerminalEmulator)
             return frontmost && frontmost->displayName == c.name;
         })) << c.name;
         EXPECT_EQ(frontmost->isTerminalEmulator, c.terminal) << c.name;
-        EXPECT_EQ(frontmost->pastesOnlyPrimarySelection, c.primaryOnly) << c.name;
+        EXPECT_EQ(frontmost->pastesWithShiftInsert, c.shiftInsert) << c.name;
     }
 }

@@ -47,7 +47,7 @@ TEST_F(TerminalEmulators, KnownByWindowClassOrByTheDesktopEntryCategory)
     const struct {
         WindowApplicationNames window;
         bool terminal;
-        bool primaryOnly;
+        bool shiftInsert;
     } cases[] = {
         // Common terminals, by class or instance, with no entry installed.
         {{"xterm", "XTerm"}, true, true},
@@ -71,6 +71,7 @@ TEST_F(TerminalEmulators, KnownByWindowClassOrByTheDesktopEntryCategory)
         {{"hiddenterm", "Hiddenterm"}, false, false},
         // Other applications.
         {{"mousepad", "Mousepad"}, false, false},
+        {{"emacs", "Emacs"}, false, true},
         {{"editor", "Editor", "org.example.Editor"}, false, false},
         {{"Navigator", "firefox"}, false, false},
         {{"", ""}, false, false},
@@ -79,7 +80,7 @@ TEST_F(TerminalEmulators, KnownByWindowClassOrByTheDesktopEntryCategory)
     for (const auto& c : cases) {
         EXPECT_EQ(Platform::isTerminalEmulator(c.window), c.terminal)
             << c.window.instance << ", " << c.window.className;
-        EXPECT_EQ(Platform::pastesOnlyPrimarySelection(c.window), c.primaryOnly) << c.window.className;
+        EXPECT_EQ(Platform::pastesWithShiftInsert(c.window), c.shiftInsert) << c.window.className;
     }
 }
 
