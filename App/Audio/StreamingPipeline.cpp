@@ -14,9 +14,10 @@
 namespace QEL {
 
 StreamingPipeline::StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
-                                     std::unique_ptr<TextProcessor> processor,
-                                     std::shared_ptr<TextInserting> inserter)
-    : vad_(std::move(vad)), engine_(std::move(engine)), processor_(std::move(processor)), inserter_(std::move(inserter))
+                                     std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
+                                     WindowLookup activeWindow)
+    : vad_(std::move(vad)), engine_(std::move(engine)), processor_(std::move(processor)),
+      inserter_(std::move(inserter)), activeWindow_(std::move(activeWindow))
 {
 }
 
@@ -25,6 +26,7 @@ StreamingPipeline::~StreamingPipeline() = default;
 void StreamingPipeline::start()
 {
     isActive_ = true;
+    ++recording_;
     vad_->reset();
     speechBuffer_.clear();
     preSpeechBuffer_.clear();
@@ -144,7 +146,7 @@ void StreamingPipeline::enqueueTranscription(std::vector<float> audio, bool isPa
     std::lock_guard lock(mutex_);
     if (isFinished_)
         return;
-    queue_.push_back({std::move(audio), isPartial});
+    queue_.push_back({std::move(audio), isPartial, recording_});
     if (!isDrainingQueue_) {
         isDrainingQueue_ = true;
         workers_->submit([this] { runQueuedTranscriptions(); });
@@ -166,7 +168,7 @@ void StreamingPipeline::runQueuedTranscriptions()
             queue_.pop_front();
         }
         try {
-            transcribeAndInsert(next.audio, next.isPartial);
+            transcribeAndInsert(next);
         } catch (const std::exception& error) {
             // Processing, insertion or a callback failed; the next utterance
             // still gets its turn.
@@ -203,8 +205,10 @@ void StreamingPipeline::runPreview(const std::vector<float>& audio)
     }
 }
 
-void StreamingPipeline::transcribeAndInsert(const std::vector<float>& audio, bool isPartial)
+void StreamingPipeline::transcribeAndInsert(const QueuedTranscription& transcription)
 {
+    const std::vector<float>& audio = transcription.audio;
+    const bool isPartial = transcription.isPartial;
     const float rms = Platform::rootMeanSquare(audio);
     FileLogger::log("transcribeAndInsert: " + std::to_string(audio.size()) + " samples, RMS=" +
                     Platform::formatted("%.4f", rms) + ", isPartial=" + Platform::booleanText(isPartial));
@@ -224,7 +228,8 @@ void StreamingPipeline::transcribeAndInsert(const std::vector<float>& audio, boo
         reportEngineFailure(std::runtime_error("Unknown engine failure"));
         return;
     }
-    const double latencyMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double latencyMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     {
         std::lock_guard lock(mutex_);
         lastTranscriptionLatencyMs_ = latencyMs;
@@ -244,10 +249,10 @@ void StreamingPipeline::transcribeAndInsert(const std::vector<float>& audio, boo
     const ProcessedResult processed = processor_->process(result);
     if (onTranscript)
         onTranscript(processed);
-    insert(processed);
+    insert(processed, transcription.recording);
 }
 
-void StreamingPipeline::insert(const ProcessedResult& processed)
+void StreamingPipeline::insert(const ProcessedResult& processed, std::uint64_t recording)
 {
     if (isInsertionStopped_) {
         FileLogger::log("Not inserting the text: the application is quitting");
@@ -255,10 +260,11 @@ void StreamingPipeline::insert(const ProcessedResult& processed)
     }
     // Text of a forced flush is inserted like any final text: it will not be
     // transcribed again, so leaving it out would lose those words.
+    const InsertionPlace place{recording, activeWindow_()};
     if (processed.detectedCommand && processor_->commandDetector())
-        processor_->commandDetector()->execute(*processed.detectedCommand);
+        spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand), place);
     else if (!processed.text.empty())
-        inserter_->insert(processed.text);
+        inserter_->insert(spacing_.spaced(processed.text, place));
 }
 
 void StreamingPipeline::stopInserting()

@@ -3,14 +3,17 @@
 #include "App/Audio/RingBuffer.h"
 #include "App/Insertion/TextInserting.h"
 #include "App/Processing/TextProcessor.h"
+#include "App/Processing/UtteranceSpacing.h"
 #include "App/STT/STTEngine.h"
 #include "App/VAD/VoiceActivityDetector.h"
 #include "Platform/Concurrency/WorkerPool.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -32,16 +35,24 @@ namespace QEL {
 // final transcriptions (end points, forced flushes, stop) go through one
 // first-in-first-out queue and run one at a time, in order, so no utterance is
 // dropped or overtaken; beside them at most one preview runs.
+//
+// An utterance inserted into the window that received the one before it in
+// the same recording is kept apart from it by a space, as the recording's
+// text keeps them (see UtteranceSpacing); the text reported stays as it is.
 class StreamingPipeline {
 public:
     static constexpr size_t sampleRate = 16000;
-    static constexpr size_t maxSpeechBufferSamples = 160000;  // forced flush at 10 s
-    static constexpr size_t partialThresholdSamples = 80000;  // previews from 5 s
+    static constexpr size_t maxSpeechBufferSamples = 160000; // forced flush at 10 s
+    static constexpr size_t partialThresholdSamples = 80000; // previews from 5 s
     static constexpr double preRollSeconds = 0.5;
     static constexpr float noiseGateRMS = 0.005f;
 
+    // The window that text goes to now; none when it cannot be told.
+    using WindowLookup = std::function<std::optional<std::uint32_t>()>;
+
     StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
-                      std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter);
+                      std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
+                      WindowLookup activeWindow = &Platform::activeWindow);
     // Runs every transcription already queued before returning.
     ~StreamingPipeline();
 
@@ -87,6 +98,7 @@ private:
     struct QueuedTranscription {
         std::vector<float> audio;
         bool isPartial; // a forced flush of an utterance still in progress
+        std::uint64_t recording;
     };
 
     void processFiniteFrame(const std::vector<float>& frame);
@@ -99,14 +111,15 @@ private:
     void startPreviewIfIdle();
     void runQueuedTranscriptions();
     void runPreview(const std::vector<float>& audio);
-    void transcribeAndInsert(const std::vector<float>& audio, bool isPartial);
-    void insert(const ProcessedResult& processed);
+    void transcribeAndInsert(const QueuedTranscription& transcription);
+    void insert(const ProcessedResult& processed, std::uint64_t recording);
     void reportEngineFailure(const std::exception& error);
 
     std::unique_ptr<VoiceActivityDetector> vad_;
     std::shared_ptr<STTEngine> engine_;
     std::unique_ptr<TextProcessor> processor_;
     std::shared_ptr<TextInserting> inserter_;
+    WindowLookup activeWindow_;
 
     // Frame thread only.
     std::vector<float> speechBuffer_;
@@ -114,6 +127,7 @@ private:
     bool isActive_ = false;
     long frameCount_ = 0;
     long lastLogFrame_ = 0;
+    std::uint64_t recording_ = 0; // counts the starts
 
     // Shared between the frame thread and the workers.
     mutable std::mutex mutex_;
@@ -126,6 +140,9 @@ private:
     std::atomic<bool> isInsertionStopped_ = false;
     double lastTranscriptionLatencyMs_ = 0;
     int totalTranscriptions_ = 0;
+
+    // Only the final transcription that runs uses it.
+    UtteranceSpacing spacing_;
 
     // Last, so that it is destroyed first: its threads finish their jobs while
     // everything they use is still alive. One thread drains the queue, the

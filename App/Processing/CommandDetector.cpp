@@ -32,41 +32,43 @@ std::optional<VoiceCommand> CommandDetector::detect(std::string_view text) const
     return voiceCommand(phrase);
 }
 
-void CommandDetector::execute(VoiceCommand command) const
+std::string CommandDetector::execute(VoiceCommand command) const
 {
     CommandEffects& effects = *effects_;
     switch (command) {
-    case VoiceCommand::deleteThat: effects.pressKey(Key::deleteKey, ModifierFlags{}); break;
+    case VoiceCommand::deleteThat: effects.pressKey(Key::deleteKey, ModifierFlags{}); return {};
     case VoiceCommand::scratchThat:
         effects.pressKey(Key::deleteKey, ModifierFlags{});
         for (int word = 0; word < scratchWordCount; ++word) {
             effects.pressKey(Key::deleteKey, ModifierFlags::option);
             std::this_thread::sleep_for(scratchPause);
         }
-        break;
+        return {};
     case VoiceCommand::undoThat:
-    case VoiceCommand::undo: effects.pressKey(Key::z, ModifierFlags::command); break;
-    case VoiceCommand::newLine: effects.pressKey(Key::returnKey, ModifierFlags{}); break;
+    case VoiceCommand::undo: effects.pressKey(Key::z, ModifierFlags::command); return {};
+    case VoiceCommand::newLine: effects.pressKey(Key::returnKey, ModifierFlags{}); return "\n";
     case VoiceCommand::newParagraph:
         effects.pressKey(Key::returnKey, ModifierFlags{});
         effects.pressKey(Key::returnKey, ModifierFlags{});
-        break;
-    case VoiceCommand::selectAll: effects.pressKey(Key::a, ModifierFlags::command); break;
-    case VoiceCommand::copyThat: effects.pressKey(Key::c, ModifierFlags::command); break;
-    case VoiceCommand::pasteThat: effects.pressKey(Key::v, ModifierFlags::command); break;
-    case VoiceCommand::stopDictation: effects.stopDictation(); break;
-    case VoiceCommand::period: insertPunctuation("."); break;
-    case VoiceCommand::comma: insertPunctuation(","); break;
-    case VoiceCommand::questionMark: insertPunctuation("?"); break;
-    case VoiceCommand::exclamationMark: insertPunctuation("!"); break;
-    case VoiceCommand::colon: insertPunctuation(":"); break;
-    case VoiceCommand::semicolon: insertPunctuation(";"); break;
+        return "\n\n";
+    case VoiceCommand::selectAll: effects.pressKey(Key::a, ModifierFlags::command); return {};
+    case VoiceCommand::copyThat: effects.pressKey(Key::c, ModifierFlags::command); return {};
+    case VoiceCommand::pasteThat: effects.pressKey(Key::v, ModifierFlags::command); return {};
+    case VoiceCommand::stopDictation: effects.stopDictation(); return {};
+    case VoiceCommand::period: return insertPunctuation(".");
+    case VoiceCommand::comma: return insertPunctuation(",");
+    case VoiceCommand::questionMark: return insertPunctuation("?");
+    case VoiceCommand::exclamationMark: return insertPunctuation("!");
+    case VoiceCommand::colon: return insertPunctuation(":");
+    case VoiceCommand::semicolon: return insertPunctuation(";");
     }
+    return {};
 }
 
-void CommandDetector::insertPunctuation(const std::string& mark) const
+std::string CommandDetector::insertPunctuation(const std::string& mark) const
 {
     effects_->pasteText(mark, pasteboardRestoreDelay);
+    return mark;
 }
 
 } // namespace QEL

@@ -23,11 +23,14 @@ public:
 
     // Performs the command's key presses, pastes its punctuation mark or starts
     // stopping dictation. Blocks the calling thread only for the pauses of
-    // "scratch that".
-    void execute(VoiceCommand command) const;
+    // "scratch that". Returns what it typed before the cursor: line breaks or
+    // the mark; empty when it typed nothing, or when what is before the cursor
+    // is not known afterwards (it deleted, undid, selected or pasted).
+    std::string execute(VoiceCommand command) const;
 
 private:
-    void insertPunctuation(const std::string& mark) const;
+    // Pastes `mark`; returns it.
+    std::string insertPunctuation(const std::string& mark) const;
 
     std::shared_ptr<CommandEffects> effects_;
 };

@@ -4,6 +4,7 @@
 #include "App/Insertion/KeystrokeInserter.h"
 #include "App/Insertion/PasteInserter.h"
 #include "App/Processing/TextProcessor.h"
+#include "App/Processing/UtteranceSpacing.h"
 #include "App/VAD/EnergyVAD.h"
 #include "App/VAD/SileroVAD.h"
 #include "Platform/EventLoop/MainThread.h"
@@ -93,8 +94,7 @@ void AppState::installCallbacks(StreamingPipeline& pipeline)
             self.publish(self.partialTranscript_, "", &AppState::partialTranscriptChanged);
             if (text.empty())
                 return;
-            self.publish(self.sessionTranscript_,
-                         self.sessionTranscript_.empty() ? text : self.sessionTranscript_ + " " + text,
+            self.publish(self.sessionTranscript_, joinedUtterances(self.sessionTranscript_, text),
                          &AppState::sessionTranscriptChanged);
             if (!self.isRecording_ && !self.unsavedRecording_ && self.isLastRecordingSaved_)
                 self.saveLateWords();

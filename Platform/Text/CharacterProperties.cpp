@@ -29,4 +29,9 @@ bool isNumber(char32_t codePoint)
     return (U_MASK(u_charType(static_cast<UChar32>(codePoint))) & U_GC_N_MASK) != 0;
 }
 
+bool isClosingPunctuation(char32_t codePoint)
+{
+    return (U_MASK(u_charType(static_cast<UChar32>(codePoint))) & (U_GC_PE_MASK | U_GC_PF_MASK)) != 0;
+}
+
 } // namespace Platform

@@ -18,5 +18,8 @@ bool isLetter(char32_t codePoint);
 // General category N (decimal digits, letter numbers and other numbers): what
 // \p{N} matches.
 bool isNumber(char32_t codePoint);
+// General categories Pe and Pf: closing brackets and final quotation marks,
+// such as ) ] } ” ’ ».
+bool isClosingPunctuation(char32_t codePoint);
 
 } // namespace Platform

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -23,8 +24,14 @@ constexpr size_t frameSize = 1600;
 
 // Speech frames carry their number in their (constant) sample value, so the
 // audio an engine call receives can be read back frame by frame.
-std::vector<float> speechFrame(int number) { return std::vector<float>(frameSize, 0.1f + number * 1e-4f); }
-std::vector<float> quietFrame() { return std::vector<float>(frameSize, 0.001f); }
+std::vector<float> speechFrame(int number)
+{
+    return std::vector<float>(frameSize, 0.1f + number * 1e-4f);
+}
+std::vector<float> quietFrame()
+{
+    return std::vector<float>(frameSize, 0.001f);
+}
 constexpr int quiet = -1;
 
 std::vector<int> frameNumbers(const std::vector<float>& audio)
@@ -58,8 +65,9 @@ class StreamingPipelineTest : public testing::Test {
 protected:
     void build(float vadThreshold = 0.015f, int silenceDurationMs = 400)
     {
-        pipeline = std::make_unique<StreamingPipeline>(std::make_unique<QEL::EnergyVAD>(vadThreshold, silenceDurationMs), engine,
-                                                       makeProcessor(effects), inserter);
+        pipeline = std::make_unique<StreamingPipeline>(
+            std::make_unique<QEL::EnergyVAD>(vadThreshold, silenceDurationMs), engine, makeProcessor(effects), inserter,
+            [this] { return std::optional<std::uint32_t>(activeWindow.load()); });
         callbacks.install(*pipeline);
     }
 
@@ -79,8 +87,10 @@ protected:
 
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     std::shared_ptr<RecordingInserter> inserter = std::make_shared<RecordingInserter>();
-    std::shared_ptr<QEL::Testing::RecordingCommandEffects> effects = std::make_shared<QEL::Testing::RecordingCommandEffects>();
+    std::shared_ptr<QEL::Testing::RecordingCommandEffects> effects =
+        std::make_shared<QEL::Testing::RecordingCommandEffects>();
     RecordedCallbacks callbacks;
+    std::atomic<std::uint32_t> activeWindow = 1;
     std::unique_ptr<StreamingPipeline> pipeline;
 };
 
@@ -122,7 +132,7 @@ TEST_F(StreamingPipelineTest, UtteranceIsThePreRollEndingWithItsFirstFrameThenLa
     // only the quiet frame that ended the first.
     EXPECT_THAT(frameNumbers(calls[1]), ElementsAre(quiet, 4, 5, quiet, quiet, quiet));
     EXPECT_THAT(callbacks.read(callbacks.speechStates), ElementsAre(true, false, true, false));
-    EXPECT_THAT(inserter->texts(), ElementsAre("Utterance 1", "Utterance 4"));
+    EXPECT_THAT(inserter->texts(), ElementsAre("Utterance 1", " Utterance 4"));
     EXPECT_THAT(callbacks.read(callbacks.transcripts), ElementsAre("utterance 1", "utterance 4"));
     EXPECT_EQ(callbacks.read(callbacks.latencies).size(), 2u);
     EXPECT_EQ(pipeline->totalTranscriptions(), 2);
@@ -170,7 +180,7 @@ TEST_F(StreamingPipelineTest, EndPointsInQuickSuccessionAreAllTranscribedInOrder
 
     engine->release();
     pipeline.reset(); // queued transcriptions still finish
-    EXPECT_THAT(inserter->texts(), ElementsAre("From frame 1", "From frame 11", "From frame 21"));
+    EXPECT_THAT(inserter->texts(), ElementsAre("From frame 1", " From frame 11", " From frame 21"));
 }
 
 TEST_F(StreamingPipelineTest, PreviewsStartAt80000SamplesOneAtATime)
@@ -234,7 +244,7 @@ TEST_F(StreamingPipelineTest, ForcedFlushAt160000SamplesIsInsertedAndNotTranscri
     // already flushed comes back through the pre-roll.
     EXPECT_THAT(frameNumbers(engine->calls()[2]), ElementsAre(101, 102, quiet, quiet, quiet));
     EXPECT_THAT(callbacks.read(callbacks.speechStates), ElementsAre(true, true, false));
-    EXPECT_THAT(inserter->texts(), ElementsAre("160000", "8000"));
+    EXPECT_THAT(inserter->texts(), ElementsAre("160000", " 8000"));
 }
 
 TEST_F(StreamingPipelineTest, QuietFramesOfAnOpenUtteranceAreFlushedAt160000SamplesToo)
@@ -318,7 +328,10 @@ TEST_F(StreamingPipelineTest, NoiseGateSkipsAudioBelowRMS0005)
 TEST_F(StreamingPipelineTest, NonSpeechTokensAreRemovedBeforeProcessing)
 {
     // What reaches the text processor, or nothing when no speech is left.
-    struct Case { const char* engineText; std::vector<std::string> processed; };
+    struct Case {
+        const char* engineText;
+        std::vector<std::string> processed;
+    };
     const Case cases[] = {
         {"[Music] hi [BLANK_AUDIO]", {"hi"}},
         {"[music] hi", {"[music] hi"}},
@@ -370,10 +383,38 @@ TEST_F(StreamingPipelineTest, SpokenCommandIsExecutedNotInserted)
     waitUntilIdle();
     {
         std::lock_guard lock(effects->mutex);
-        EXPECT_THAT(effects->presses, ElementsAre(QEL::Testing::RecordingCommandEffects::KeyPress{QEL::Key::returnKey, {}}));
+        EXPECT_THAT(effects->presses,
+                    ElementsAre(QEL::Testing::RecordingCommandEffects::KeyPress{QEL::Key::returnKey, {}}));
     }
     EXPECT_EQ(inserter->texts().size(), 1u);
     EXPECT_THAT(callbacks.read(callbacks.transcripts), ElementsAre("New line.", "new line and more"));
+}
+
+TEST_F(StreamingPipelineTest, AnUtteranceFollowingAnotherOfItsRecordingInItsWindowIsInsertedASpaceApart)
+{
+    for (const char* text :
+         {"send the report to Dana.", "also remind her.", "new line", "thanks", ", see you", "hello", "again"})
+        engine->script({text});
+    const auto utterance = [&] {
+        speak(1, 2);
+        pause(4);
+        waitUntilIdle();
+    };
+    pipeline->start();
+    for (int count = 0; count < 5; ++count)
+        utterance();
+    activeWindow = 2;
+    utterance();
+    pipeline->stop();
+    pipeline->start();
+    utterance();
+    pipeline->stop();
+
+    EXPECT_THAT(inserter->texts(),
+                ElementsAre("Send the report to Dana.", " Also remind her.", "Thanks", ", see you", "Hello", "Again"));
+    EXPECT_THAT(callbacks.read(callbacks.transcripts),
+                ElementsAre("send the report to Dana.", "also remind her.", "new line", "thanks", ", see you", "hello",
+                            "again"));
 }
 
 TEST_F(StreamingPipelineTest, FrameStatisticsAreLoggedEveryTwentiethActiveFrame)

@@ -35,35 +35,39 @@ TEST_F(CommandDetectorTest, RecognisesOnlyAWholeUtteranceThatIsOneCommand)
         {". new line", std::nullopt}, // white space is not trimmed again after the punctuation
         {"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(detector.detect(c.text), c.expected) << c.text;
-    for (VoiceCommand command : allVoiceCommands) EXPECT_EQ(detector.detect(rawValue(command)), command);
+    for (const auto& c : cases)
+        EXPECT_EQ(detector.detect(c.text), c.expected) << c.text;
+    for (VoiceCommand command : allVoiceCommands)
+        EXPECT_EQ(detector.detect(rawValue(command)), command);
 }
 
-TEST_F(CommandDetectorTest, ExecutesKeyPressesWithExactModifiers)
+TEST_F(CommandDetectorTest, ExecutesKeyPressesWithExactModifiersAndSaysWhatTheyTyped)
 {
+    // Only line breaks are known to be before the cursor afterwards.
     const struct {
         VoiceCommand command;
         std::vector<Press> presses;
+        std::string typed;
     } cases[] = {
-        {VoiceCommand::deleteThat, {{Key::deleteKey, ModifierFlags{}}}},
-        {VoiceCommand::undoThat, {{Key::z, ModifierFlags::command}}},
-        {VoiceCommand::undo, {{Key::z, ModifierFlags::command}}},
-        {VoiceCommand::newLine, {{Key::returnKey, ModifierFlags{}}}},
-        {VoiceCommand::newParagraph, {{Key::returnKey, ModifierFlags{}}, {Key::returnKey, ModifierFlags{}}}},
-        {VoiceCommand::selectAll, {{Key::a, ModifierFlags::command}}},
-        {VoiceCommand::copyThat, {{Key::c, ModifierFlags::command}}},
-        {VoiceCommand::pasteThat, {{Key::v, ModifierFlags::command}}},
+        {VoiceCommand::deleteThat, {{Key::deleteKey, ModifierFlags{}}}, ""},
+        {VoiceCommand::undoThat, {{Key::z, ModifierFlags::command}}, ""},
+        {VoiceCommand::undo, {{Key::z, ModifierFlags::command}}, ""},
+        {VoiceCommand::newLine, {{Key::returnKey, ModifierFlags{}}}, "\n"},
+        {VoiceCommand::newParagraph, {{Key::returnKey, ModifierFlags{}}, {Key::returnKey, ModifierFlags{}}}, "\n\n"},
+        {VoiceCommand::selectAll, {{Key::a, ModifierFlags::command}}, ""},
+        {VoiceCommand::copyThat, {{Key::c, ModifierFlags::command}}, ""},
+        {VoiceCommand::pasteThat, {{Key::v, ModifierFlags::command}}, ""},
     };
     for (const auto& c : cases) {
         effects->presses.clear();
-        detector.execute(c.command);
+        EXPECT_EQ(detector.execute(c.command), c.typed) << rawValue(c.command);
         EXPECT_EQ(effects->presses, c.presses) << rawValue(c.command);
     }
 }
 
 TEST_F(CommandDetectorTest, ScratchThatDeletesThenTenWordsBack)
 {
-    detector.execute(VoiceCommand::scratchThat);
+    EXPECT_EQ(detector.execute(VoiceCommand::scratchThat), "");
     std::vector<Press> expected{{Key::deleteKey, ModifierFlags{}}};
     expected.insert(expected.end(), 10, Press{Key::deleteKey, ModifierFlags::option});
     EXPECT_EQ(effects->presses, expected);
@@ -80,7 +84,7 @@ TEST_F(CommandDetectorTest, PunctuationIsPastedAloneAndTheClipboardComesBackAfte
     };
     for (const auto& c : cases) {
         effects->pastes.clear();
-        detector.execute(c.command);
+        EXPECT_EQ(detector.execute(c.command), c.mark) << rawValue(c.command);
         EXPECT_EQ(effects->pastes,
                   (std::vector<Testing::RecordingCommandEffects::Paste>{{c.mark, std::chrono::milliseconds(100)}}))
             << rawValue(c.command);

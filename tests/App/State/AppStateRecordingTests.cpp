@@ -164,7 +164,7 @@ TEST_F(AppStateRecordingTest, ARecordingGathersItsTextsAndStoppingSavesThemOnce)
     EXPECT_THAT(state->statusMessage(), testing::MatchesRegex("Ready — [0-9]+ms"));
     EXPECT_GT(loudest, 0);
     EXPECT_FALSE(state->isSpeechDetected());
-    EXPECT_TRUE(waitUntil([&] { return field.text() == "Hello worldMore words"; })) << field.text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return field.text() == "Hello world More words"; })) << field.text().toStdString();
 
     state->toggleRecording();
     EXPECT_FALSE(state->isRecording());
@@ -274,7 +274,7 @@ TEST_F(AppStateRecordingTest, AReloadWithUtterancesQueuedLeavesTheMainThreadFree
 
     load();
     gate.open();
-    EXPECT_TRUE(waitUntil([&] { return field.text() == "Hello worldHello world"; })) << field.text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return field.text() == "Hello world Hello world"; })) << field.text().toStdString();
     ASSERT_TRUE(waitUntil([&] {
         return state->transcriptHistory().size() == 1 &&
                state->transcriptHistory()[0].text == "Hello world Hello world";

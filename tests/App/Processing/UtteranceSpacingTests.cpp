@@ -1,0 +1,79 @@
+#include "App/Processing/UtteranceSpacing.h"
+
+#include <gtest/gtest.h>
+
+using QEL::InsertionPlace;
+
+TEST(UtteranceSpacing, TheSeparatorComesBetweenWordsAndNotBeforeWhatClosesUp)
+{
+    const struct {
+        const char* earlier;
+        const char* text;
+        bool separated;
+    } cases[] = {
+        {"Send the report to Dana.", "Also remind her.", true},
+        {"Hello", "world", true},
+        {"Köln", "Ωmega 東京", true},
+        {"done 🎉", "Next", true},
+        {"", "First", false}, // nothing before it
+        {"Hello", "", false}, // nothing to insert
+        {"Hello ", "world", false},
+        {"Hello\n", "world", false}, // after a new line
+        {"Hello\r\n", "world", false},
+        {"Hello\u2029", "world", false},
+        {"Hello", " world", false},
+        {"Hello", "\tworld", false},
+        {"Hello", "\nworld", false},
+        {"Hello", "\u00a0world", false},
+        {"Hello", ".", false},
+        {"Hello", ", and more", false},
+        {"Hello", "; then", false},
+        {"Hello", ": this", false},
+        {"Hello", "! Yes", false},
+        {"Hello", "?", false},
+        {"(see above", ") and", false},
+        {"[a", "] b", false},
+        {"{a", "}", false},
+        {"“Quoted", "” she said", false},
+        {"‘Quoted", "’ he said", false},
+        {"«Cité", "»", false},
+        {"Hello", "(aside)", true}, // opening marks stand apart
+        {"Hello", "“quoted”", true},
+        {"Hello", "- a dash", true},
+        {"Hello.", "\u0301", true}, // a lone combining mark is no space
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QEL::needsUtteranceSeparator(c.earlier, c.text), c.separated)
+            << '"' << c.earlier << "\" then \"" << c.text << '"';
+}
+
+TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
+{
+    QEL::UtteranceSpacing spacing;
+    const InsertionPlace editor{1, 10};
+    const InsertionPlace mail{1, 20};
+    const InsertionPlace unknownWindow{1, std::nullopt};
+
+    EXPECT_EQ(spacing.spaced("Send the report to Dana.", editor), "Send the report to Dana.");
+    EXPECT_EQ(spacing.spaced("Also remind her.", editor), " Also remind her.");
+    EXPECT_EQ(spacing.spaced(", please", editor), ", please");
+    // Another window starts afresh, and so does coming back.
+    EXPECT_EQ(spacing.spaced("Hi Dana", mail), "Hi Dana");
+    EXPECT_EQ(spacing.spaced("Thanks", editor), "Thanks");
+    // A voice command's line break needs none after it, its mark one.
+    spacing.typed("\n", editor);
+    EXPECT_EQ(spacing.spaced("Next line", editor), "Next line");
+    spacing.typed(".", editor);
+    EXPECT_EQ(spacing.spaced("More", editor), " More");
+    // After a command that leaves the text unknown (a deletion, an undo), too.
+    spacing.typed("", editor);
+    EXPECT_EQ(spacing.spaced("Again", editor), "Again");
+    // An empty text changes nothing.
+    EXPECT_EQ(spacing.spaced("", editor), "");
+    EXPECT_EQ(spacing.spaced("still", editor), " still");
+    // A new recording into the same window starts afresh.
+    EXPECT_EQ(spacing.spaced("New recording", InsertionPlace{2, 10}), "New recording");
+    // Where the window cannot be told, the recording's utterances still meet.
+    EXPECT_EQ(spacing.spaced("One", unknownWindow), "One");
+    EXPECT_EQ(spacing.spaced("two", unknownWindow), " two");
+}
