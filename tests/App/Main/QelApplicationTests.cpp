@@ -211,6 +211,33 @@ protected:
         ASSERT_TRUE(TestSupport::waitUntil([&] { return field.hasFocus() && QApplication::activeWindow() == &field; }));
     }
 
+    // Dictates a recording of three utterances, each followed by a pause
+    // longer than the silence that ends one, into `field`, which must come to
+    // hold exactly the recording's history entry.
+    void dictateThreeUtterancesInto(QLineEdit& field)
+    {
+        postToggle();
+        ASSERT_TRUE(waitForLog("Recording started OK"));
+        std::vector<float> speech;
+        for (int utterance = 0; utterance < 3; ++utterance) {
+            const std::vector<float> one = spokenUtterance();
+            speech.insert(speech.end(), one.begin(), one.end());
+        }
+        TestSupport::MicrophoneFeed microphone(speech);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return logCount("Transcription result: ") == 3; }));
+        postToggle();
+        ASSERT_TRUE(waitForLog("Saved transcript to history: "));
+        // The last text may reach the entry as late words, after the save.
+        std::string saved;
+        EXPECT_TRUE(TestSupport::waitUntil([&] {
+            const auto entries = history();
+            saved = entries.empty() ? "" : entries[0].text;
+            return entries.size() == 1 && field.text().toStdString() == shownInAField(saved);
+        })) << "field: "
+            << field.text().toStdString() << "\nsaved: " << saved;
+        TestSupport::saveScreenshot("dictated");
+    }
+
     TestSupport::TemporaryFolder home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QProcess qel;
@@ -307,6 +334,27 @@ TEST_F(QelApplicationTest, TheHotKeyDictatesThroughTheClipboardAndQuittingSavesT
     EXPECT_EQ(field.text().toStdString(), shownInAField(entries[0].text));
     EXPECT_TRUE(logHoldsInOrder({"HOTKEY FIRED!", "Recording started OK",
                                  "Text copied to clipboard: ", "App terminating", "Saved transcript to history: "}));
+}
+
+TEST_F(QelApplicationTest, ARecordingOfThreeUtterancesIsPastedAsItsHistoryEntry)
+{
+    installRandomModel();
+    start();
+    QLineEdit field;
+    focus(field);
+    dictateThreeUtterancesInto(field);
+    EXPECT_EQ(terminate(), 0);
+}
+
+TEST_F(QelApplicationTest, ARecordingOfThreeUtterancesIsTypedAsItsHistoryEntry)
+{
+    installRandomModel();
+    store(std::string("keystroke"), "insertionMode");
+    start();
+    QLineEdit field;
+    focus(field);
+    dictateThreeUtterancesInto(field);
+    EXPECT_EQ(terminate(), 0);
 }
 
 TEST_F(QelApplicationTest, WithoutASoundServerItStartsAndRefusesToRecord)
