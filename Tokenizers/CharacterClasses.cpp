@@ -1,7 +1,6 @@
 #include "Tokenizers/CharacterClasses.h"
 
 #include "Platform/Text/CharacterSets.h"
-#include "Platform/Text/Graphemes.h"
 #include "Platform/Text/Normalization.h"
 #include "Platform/Text/UnicodeScalars.h"
 
@@ -10,9 +9,9 @@
 
 namespace Tokenizers {
 
-bool isWhiteSpaceCharacter(std::string_view character)
+bool isWhiteSpaceCharacter(std::string_view codePoint)
 {
-    const std::optional<char32_t> first = Platform::firstCodePoint(character);
+    const std::optional<char32_t> first = Platform::firstCodePoint(codePoint);
     return first && Platform::contains(Platform::CharacterSet::whitespacesAndNewlines, *first);
 }
 
@@ -34,20 +33,27 @@ bool isChineseCharacter(char32_t c)
 
 std::string spacedChineseCharacters(std::string_view text)
 {
+    if (Platform::isASCII(text))
+        return std::string(text);
     std::string result;
     result.reserve(text.size());
-    for (std::string_view character : Platform::graphemeClusters(text)) {
-        if (isChineseCharacter(Platform::firstCodePoint(character).value_or(U'\uFFFD')))
-            result.append(" ").append(character).append(" ");
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::size_t next = Platform::nextCodePointBoundary(text, offset);
+        const std::string_view codePoint = text.substr(offset, next - offset);
+        if (isChineseCharacter(Platform::firstCodePoint(codePoint).value_or(U'\uFFFD')))
+            result.append(" ").append(codePoint).append(" ");
         else
-            result += character;
+            result += codePoint;
+        offset = next;
     }
     return result;
 }
 
-std::string foldingDiacritics(std::string_view text)
+std::string strippingAccents(std::string_view text)
 {
-    return Platform::nfc(Platform::removing(Platform::nfd(text), Platform::CharacterSet::nonspacingMarks));
+    if (Platform::isASCII(text))
+        return std::string(text);
+    return Platform::removing(Platform::nfd(text), Platform::CharacterSet::nonspacingMarks);
 }
 
 } // namespace Tokenizers

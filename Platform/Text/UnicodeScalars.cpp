@@ -28,6 +28,18 @@ std::size_t nextCodePointBoundary(std::string_view text, std::size_t offset)
     return static_cast<std::size_t>(index);
 }
 
+std::vector<std::string_view> codePointTexts(std::string_view text)
+{
+    std::vector<std::string_view> codePoints;
+    codePoints.reserve(text.size());
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::size_t next = nextCodePointBoundary(text, offset);
+        codePoints.push_back(text.substr(offset, next - offset));
+        offset = next;
+    }
+    return codePoints;
+}
+
 std::optional<CodePointAt> codePointAt(std::string_view text, std::size_t offset)
 {
     if (offset >= text.size())

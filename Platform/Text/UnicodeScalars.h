@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -19,6 +20,9 @@ void forEachCodePoint(std::string_view text,
 // sequence (a character cut off, a stray byte) counts as one code point. The
 // text's size when `offset` is at or past the end.
 std::size_t nextCodePointBoundary(std::string_view text, std::size_t offset);
+// The text's code points in order, each as a view of its bytes in `text`,
+// cut as `nextCodePointBoundary` cuts them.
+std::vector<std::string_view> codePointTexts(std::string_view text);
 
 // Whether every byte is below 0x80, so that each byte is one character.
 inline bool isASCII(std::string_view text)

@@ -1,47 +1,39 @@
 #include "Tokenizers/Normalizers/BertNormalizer.h"
 
 #include "Platform/Text/CaseMapping.h"
+#include "Platform/Text/CharacterProperties.h"
 #include "Platform/Text/CharacterSets.h"
-#include "Platform/Text/Graphemes.h"
-#include "Platform/Text/Normalization.h"
 #include "Platform/Text/UnicodeScalars.h"
 #include "Tokenizers/CharacterClasses.h"
 
 namespace Tokenizers {
 namespace {
 
-// Rewrites the text character by character (grapheme clusters), each by its
-// first code point.
-template <class Rewrite>
-std::string rewritingCharacters(std::string_view text, Rewrite&& rewrite)
+// NUL, the replacement character and the invisible code points (controls,
+// formats such as the zero-width joiner or the soft hyphen, surrogates,
+// private use, unassigned) carry no text the vocabularies hold.
+bool carriesNoText(char32_t codePoint)
+{
+    if (codePoint == U'\t' || codePoint == U'\n' || codePoint == U'\r')
+        return false;
+    return codePoint == 0 || codePoint == U'\uFFFD' || Platform::contains(Platform::CharacterSet::other, codePoint);
+}
+
+// Code point by code point: those that carry no text go, and white space,
+// tab and line breaks included, becomes one space each.
+std::string cleaned(std::string_view text)
 {
     std::string result;
     result.reserve(text.size());
-    for (std::string_view character : Platform::graphemeClusters(text))
-        rewrite(result, character, Platform::firstCodePoint(character).value_or(U'\uFFFD'));
-    return result;
-}
-
-std::string cleaned(std::string_view text)
-{
-    return rewritingCharacters(text, [](std::string& result, std::string_view character, char32_t first) {
-        if (first == U'\t' || first == U'\n' || first == U'\r')
-            result += ' ';
-        else if (first != 0 && first != U'\uFFFD' && !Platform::contains(Platform::CharacterSet::other, first))
-            result += character;
-        // NUL, replacement characters and invisible controls carry no text.
-    });
-}
-
-std::string withoutAccents(std::string_view text)
-{
-    std::string result;
-    const std::string decomposed = Platform::nfd(text);
-    result.reserve(decomposed.size());
-    Platform::forEachCodePoint(decomposed, [&](std::optional<char32_t> codePoint, std::string_view bytes) {
-        if (!codePoint || *codePoint < 0x300 || *codePoint > 0x36F)
-            result += bytes;
-    });
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::size_t next = Platform::nextCodePointBoundary(text, offset);
+        const std::string_view bytes = text.substr(offset, next - offset);
+        // A malformed sequence reads as the replacement character.
+        const char32_t codePoint = Platform::firstCodePoint(bytes).value_or(U'\uFFFD');
+        if (!carriesNoText(codePoint))
+            result += Platform::isWhiteSpace(codePoint) ? std::string_view(" ") : bytes;
+        offset = next;
+    }
     return result;
 }
 
@@ -63,7 +55,7 @@ std::string BertNormalizer::normalize(std::string_view text) const
     if (shouldHandleChineseChars_)
         result = spacedChineseCharacters(result);
     if (shouldStripAccents_)
-        result = withoutAccents(result);
+        result = strippingAccents(result);
     if (shouldLowercase_)
         result = Platform::lowercased(result);
     return result;

@@ -1,10 +1,12 @@
 #pragma once
 
-// The clean-up that BERT-style vocabularies expect, each step switched by its
-// key: "cleanText" (tab, line feed and carriage return become a space, control
-// and other invisible characters go), "handleChineseChars" (spaces around
-// each CJK ideograph), "stripAccents" (combining diacritical marks go; it
-// follows "lowercase" when absent) and "lowercase". All default to true.
+// The clean-up that BERT-style vocabularies expect, code point by code point,
+// each step switched by its key: "cleanText" (NUL, the replacement character
+// and the invisible code points of the Unicode "C" categories go, white space,
+// tab and line breaks included, becomes a space), "handleChineseChars" (spaces
+// around each CJK ideograph), "stripAccents" (canonical decomposition, then
+// every non-spacing mark goes; it follows "lowercase" when absent) and
+// "lowercase". All default to true.
 
 #include "Hub/Config/Config.h"
 #include "Tokenizers/Normalizers/Normalizer.h"

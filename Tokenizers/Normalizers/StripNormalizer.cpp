@@ -10,12 +10,7 @@ namespace Tokenizers {
 std::string StripNormalizer::normalize(std::string_view text) const
 {
     // Code point by code point, so that a combining mark after a space stays.
-    std::vector<std::string_view> codePoints;
-    for (std::size_t offset = 0; offset < text.size();) {
-        const std::size_t next = Platform::nextCodePointBoundary(text, offset);
-        codePoints.push_back(text.substr(offset, next - offset));
-        offset = next;
-    }
+    const std::vector<std::string_view> codePoints = Platform::codePointTexts(text);
     std::size_t begin = 0;
     std::size_t end = codePoints.size();
     if (leftStrip_)

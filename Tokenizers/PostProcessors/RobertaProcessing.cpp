@@ -1,32 +1,32 @@
 #include "Tokenizers/PostProcessors/RobertaProcessing.h"
 
 #include "Platform/Text/CharacterSets.h"
-#include "Platform/Text/Graphemes.h"
+#include "Platform/Text/UnicodeScalars.h"
 #include "Tokenizers/CharacterClasses.h"
 #include "Tokenizers/PostProcessors/BertProcessing.h"
 
 namespace Tokenizers {
 namespace {
 
-// At most one white-space character (line breaks included) left at each end.
-// A token of white space only keeps a single character when it has one and
-// becomes empty otherwise: the one character kept at each end would be
+// At most one white-space code point (line breaks included) left at each end.
+// A token of white space only keeps a single code point when it has one and
+// becomes empty otherwise: the one code point kept at each end would be
 // counted twice.
 std::string withSingleSpaces(std::string_view token)
 {
-    const std::vector<std::string_view> characters = Platform::graphemeClusters(token);
+    const std::vector<std::string_view> codePoints = Platform::codePointTexts(token);
     std::size_t leading = 0;
-    while (leading < characters.size() && isWhiteSpaceCharacter(characters[leading]))
+    while (leading < codePoints.size() && isWhiteSpaceCharacter(codePoints[leading]))
         ++leading;
-    if (leading == characters.size())
-        return characters.size() == 1 ? std::string(token) : std::string();
+    if (leading == codePoints.size())
+        return codePoints.size() == 1 ? std::string(token) : std::string();
     std::size_t trailing = 0;
-    while (isWhiteSpaceCharacter(characters[characters.size() - 1 - trailing]))
+    while (isWhiteSpaceCharacter(codePoints[codePoints.size() - 1 - trailing]))
         ++trailing;
     const std::size_t first = leading > 0 ? leading - 1 : 0;
-    const std::size_t last = characters.size() - 1 - (trailing > 0 ? trailing - 1 : 0);
-    const char* begin = characters[first].data();
-    return std::string(begin, characters[last].data() + characters[last].size());
+    const std::size_t last = codePoints.size() - 1 - (trailing > 0 ? trailing - 1 : 0);
+    const char* begin = codePoints[first].data();
+    return std::string(begin, codePoints[last].data() + codePoints[last].size());
 }
 
 } // namespace

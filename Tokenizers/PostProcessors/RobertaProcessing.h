@@ -2,7 +2,7 @@
 
 // cls, the tokens and sep; for a non-empty pair sep, its tokens and sep, so
 // two separators stand between the texts. With "trimOffset" (default true)
-// each token's white space is trimmed first: to at most one character at
+// each token's white space is trimmed first: to at most one code point at
 // each end with "addPrefixSpace" (default true), entirely otherwise. Without
 // special tokens, the tokens followed by the pair's, as they came.
 

@@ -1,6 +1,6 @@
 #include "Tokenizers/Splitting/StringSplitting.h"
 
-#include "Platform/Text/Graphemes.h"
+#include "Platform/Text/UnicodeScalars.h"
 
 #include <optional>
 
@@ -106,7 +106,7 @@ std::vector<Platform::TextRange> ranges(std::string_view text, const Platform::R
         if (range.begin < range.end)
             start = range.end;
         else if (range.begin < text.size())
-            start = Platform::nextGraphemeBoundary(text, range.begin);
+            start = Platform::nextCodePointBoundary(text, range.begin);
         else
             return found;
     }

@@ -31,8 +31,8 @@ enum class SplitDelimiterBehavior {
 };
 
 // Every match, left to right, each searched for from the end of the one
-// before. After an empty match the search resumes one character (grapheme
-// cluster) further on; an empty match at the end of the text is the last.
+// before. After an empty match the search resumes one code point further on;
+// an empty match at the end of the text is the last.
 std::vector<Platform::TextRange> ranges(std::string_view text, std::string_view pattern, SearchKind kind);
 // `matcher`, when given, is the matcher of our own for the regex's pattern
 // (compiled without options): it finds the matches it decides, the same

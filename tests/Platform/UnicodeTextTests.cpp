@@ -282,6 +282,9 @@ TEST(UnicodeScalars, NextBoundaryEndsOneCodePoint)
     }
     EXPECT_EQ(nextCodePointBoundary(text, text.size()), text.size());
     EXPECT_EQ(nextCodePointBoundary("", 0), 0u);
+    EXPECT_EQ(codePointTexts(text),
+              (std::vector<std::string_view>{"e", "\u0301", "\U0001F1E9", "\xE3\x81", "x", "\xFF"}));
+    EXPECT_TRUE(codePointTexts("").empty());
 }
 
 TEST(CharacterProperties, ClassifyCodePoints)

@@ -1,7 +1,7 @@
 #include "Tokenizers/Models/Unigram/TokenLattice.h"
 
 #include "Platform/Text/Format.h"
-#include "Platform/Text/Graphemes.h"
+#include "Platform/Text/UnicodeScalars.h"
 
 #include <algorithm>
 
@@ -29,9 +29,9 @@ std::string TokenLatticeNode::description() const
 }
 
 TokenLattice::TokenLattice(std::string_view sentence, int bosTokenId, int eosTokenId)
-    : sentence_(sentence), characters_(Platform::graphemeClusters(sentence))
+    : sentence_(sentence), codePoints_(Platform::codePointTexts(sentence))
 {
-    const std::size_t count = characters_.size();
+    const std::size_t count = codePoints_.size();
     beginNodes_.resize(count + 1);
     endNodes_.resize(count + 1);
     endNodes_[0].push_back(add(node(bosTokenId, 0, 0, 0)));
@@ -86,8 +86,8 @@ std::vector<std::string> TokenLattice::tokens()
 {
     std::vector<std::string> pieces;
     for (const TokenLatticeNode& node : viterbi()) {
-        const std::size_t begin = static_cast<std::size_t>(characters_[node.startOffset].data() - sentence_.data());
-        const std::string_view last = characters_[node.startOffset + node.length - 1];
+        const std::size_t begin = static_cast<std::size_t>(codePoints_[node.startOffset].data() - sentence_.data());
+        const std::string_view last = codePoints_[node.startOffset + node.length - 1];
         pieces.emplace_back(
             sentence_.substr(begin, static_cast<std::size_t>(last.data() - sentence_.data()) + last.size() - begin));
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The lattice of a Unigram segmentation: one node per vocabulary token found
-// at a character position (extended grapheme clusters), and the Viterbi pass
+// at a character position (offsets and lengths count code points, as the
+// vocabularies of tokenizer files are made of them), and the Viterbi pass
 // that picks the path of the highest total score. Nodes refer to each other
 // by index, so a long path needs neither shared ownership nor recursion.
 
@@ -32,12 +33,12 @@ struct TokenLatticeNode {
 class TokenLattice {
 public:
     // The begin-of-sentence node ends at 0 and the end-of-sentence node
-    // starts at the character count.
+    // starts at the code point count.
     TokenLattice(std::string_view sentence, int bosTokenId, int eosTokenId);
 
     std::string_view sentence() const { return sentence_; }
-    // The sentence's characters in order.
-    const std::vector<std::string_view>& characters() const { return characters_; }
+    // The sentence's code points in order, each a view of its bytes.
+    const std::vector<std::string_view>& codePoints() const { return codePoints_; }
     const std::vector<TokenLatticeNode>& nodes() const { return nodes_; }
 
     void insert(std::size_t startOffset, std::size_t length, float score, int tokenId);
@@ -53,7 +54,7 @@ private:
     std::size_t add(TokenLatticeNode node);
 
     std::string_view sentence_;
-    std::vector<std::string_view> characters_;
+    std::vector<std::string_view> codePoints_;
     std::vector<TokenLatticeNode> nodes_;
     std::vector<std::vector<std::size_t>> beginNodes_;
     std::vector<std::vector<std::size_t>> endNodes_;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A prefix tree of sequences (vocabulary texts as their characters) that
+// A prefix tree of sequences (vocabulary texts as their code points) that
 // finds every inserted sequence a text starts with in one walk as long as the
 // longest match. Elements compare exactly: for texts, by their bytes, as the
 // vocabulary's id table does, so every match has an id.

@@ -1,6 +1,6 @@
 #include "Tokenizers/Models/Unigram/UnigramTokenizer.h"
 
-#include "Platform/Text/Graphemes.h"
+#include "Platform/Text/UnicodeScalars.h"
 #include "Tokenizers/Models/Unigram/TokenLattice.h"
 #include "Tokenizers/TokenizerError.h"
 
@@ -40,7 +40,7 @@ UnigramTokenizer::UnigramTokenizer(const Hub::Config& tokenizerConfig, const Hub
         minScore_ = std::min(minScore_, entry.score);
     const std::optional<std::int64_t> unknownId = model.member("unkId").integer();
     // Without an entry at the unknown id there is no text for an uncovered
-    // character, so the file cannot make a model.
+    // code point, so the file cannot make a model.
     if (!unknownId || *unknownId < 0 || *unknownId >= static_cast<std::int64_t>(vocab_.size()))
         throw TokenizerError::malformedVocab();
     unknownTokenId_ = static_cast<int>(*unknownId);
@@ -54,29 +54,27 @@ UnigramTokenizer::UnigramTokenizer(const Hub::Config& tokenizerConfig, const Hub
     bosTokenId_ = vocabularyId(" ");
     eosToken_ = tokenizerConfig.member("eosToken").string();
     eosTokenId_ = eosToken_ ? vocabularyId(*eosToken_) : std::nullopt;
-    for (const SentencePieceToken& entry : vocab_) {
-        const std::vector<std::string_view> characters = Platform::graphemeClusters(entry.token);
-        trie_.insert(characters);
-    }
+    for (const SentencePieceToken& entry : vocab_)
+        trie_.insert(Platform::codePointTexts(entry.token));
 }
 
 std::vector<std::string> UnigramTokenizer::tokenize(std::string_view text) const
 {
     TokenLattice lattice(text, bosTokenId_.value_or(0), eosTokenId_.value_or(0));
-    const std::span<const std::string_view> characters = lattice.characters();
-    for (std::size_t begin = 0; begin < characters.size(); ++begin) {
-        LeavesWithCommonPrefixIterator<std::string, std::string_view> matches(trie_.root(), characters.subspan(begin));
-        bool hasSingleCharacter = false;
+    const std::span<const std::string_view> codePoints = lattice.codePoints();
+    for (std::size_t begin = 0; begin < codePoints.size(); ++begin) {
+        LeavesWithCommonPrefixIterator<std::string, std::string_view> matches(trie_.root(), codePoints.subspan(begin));
+        bool hasSingleCodePoint = false;
         while (const std::optional<std::size_t> length = matches.next()) {
-            const std::string_view last = characters[begin + *length - 1];
-            const std::string_view match(characters[begin].data(), static_cast<std::size_t>(last.data() + last.size() -
-                                                                                            characters[begin].data()));
+            const std::string_view last = codePoints[begin + *length - 1];
+            const std::string_view match(codePoints[begin].data(), static_cast<std::size_t>(last.data() + last.size() -
+                                                                                            codePoints[begin].data()));
             // The trie compares bytes as the id table does, so the text has an id.
             const int id = tokensToIds_.find(match)->second;
             lattice.insert(begin, *length, vocab_[static_cast<std::size_t>(id)].score, id);
-            hasSingleCharacter = hasSingleCharacter || *length == 1;
+            hasSingleCodePoint = hasSingleCodePoint || *length == 1;
         }
-        if (!hasSingleCharacter)
+        if (!hasSingleCodePoint)
             lattice.insert(begin, 1, unknownTokenScore(), unknownTokenId_);
     }
     return lattice.tokens();

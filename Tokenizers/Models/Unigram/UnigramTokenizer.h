@@ -1,10 +1,10 @@
 #pragma once
 
 // The Unigram model: of all ways to cover a pre-token with vocabulary tokens,
-// the one whose scores add up to the most. A character no token covers is a
-// piece of its own, scored below every token, and converts to the unknown
-// token's id. Immutable once built; any number of threads may tokenize at
-// once.
+// the one whose scores add up to the most, found over the pre-token's code
+// points. A code point no token covers is a piece of its own, scored below
+// every token, and converts to the unknown token's id. Immutable once built;
+// any number of threads may tokenize at once.
 
 #include "Hub/Config/Config.h"
 #include "Tokenizers/Models/Unigram/Trie.h"

@@ -2,13 +2,11 @@
 
 #include "Platform/Text/CaseMapping.h"
 #include "Platform/Text/CharacterSets.h"
-#include "Platform/Text/Graphemes.h"
 #include "Platform/Text/UnicodeScalars.h"
 #include "Tokenizers/CharacterClasses.h"
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace Tokenizers {
 namespace {
@@ -16,11 +14,11 @@ namespace {
 constexpr std::array<std::string_view, 5> neverSplit = {"[UNK]", "[SEP]", "[PAD]", "[CLS]", "[MASK]"};
 
 // The ASCII symbols count too, so "$" or "+" cut a word as "," does.
-bool isPunctuation(std::string_view character)
+bool isPunctuation(std::string_view codePoint)
 {
-    const char32_t first = Platform::firstCodePoint(character).value_or(U'\uFFFD');
-    return Platform::contains(Platform::CharacterSet::punctuation, first) || (first >= 0x21 && first <= 0x2F) ||
-           (first >= 0x3A && first <= 0x40) || (first >= 0x5B && first <= 0x60) || (first >= 0x7B && first <= 0x7E);
+    const char32_t c = Platform::firstCodePoint(codePoint).value_or(U'\uFFFD');
+    return Platform::contains(Platform::CharacterSet::punctuation, c) || (c >= 0x21 && c <= 0x2F) ||
+           (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
 }
 
 std::vector<std::string_view> whiteSpaceSeparatedParts(std::string_view text)
@@ -46,7 +44,7 @@ BasicTokenizer::BasicTokenizer(bool doLowerCase) : doLowerCase_(doLowerCase) {}
 
 std::vector<std::string> BasicTokenizer::tokenize(std::string_view text) const
 {
-    const std::string folded = doLowerCase_ ? foldingDiacritics(text) : std::string(text);
+    const std::string folded = doLowerCase_ ? strippingAccents(text) : std::string(text);
     std::vector<std::string> words;
     for (std::string_view part : whiteSpaceSeparatedParts(folded)) {
         if (std::ranges::find(neverSplit, part) != neverSplit.end()) {
@@ -54,18 +52,21 @@ std::vector<std::string> BasicTokenizer::tokenize(std::string_view text) const
             continue;
         }
         const std::string cased = doLowerCase_ ? Platform::lowercased(part) : std::string(part);
-        std::string word;
-        for (std::string_view character : Platform::graphemeClusters(cased)) {
-            if (!isPunctuation(character)) {
-                word += character;
-                continue;
+        // The running word is the text from `wordStart` to the current code point.
+        std::size_t wordStart = 0;
+        for (std::size_t offset = 0; offset < cased.size();) {
+            const std::size_t next = Platform::nextCodePointBoundary(cased, offset);
+            const std::string_view codePoint = std::string_view(cased).substr(offset, next - offset);
+            if (isPunctuation(codePoint)) {
+                if (offset > wordStart)
+                    words.push_back(cased.substr(wordStart, offset - wordStart));
+                words.emplace_back(codePoint);
+                wordStart = next;
             }
-            if (!word.empty())
-                words.push_back(std::exchange(word, {}));
-            words.emplace_back(character);
+            offset = next;
         }
-        if (!word.empty())
-            words.push_back(std::move(word));
+        if (wordStart < cased.size())
+            words.push_back(cased.substr(wordStart));
     }
     return words;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The word split of BERT-style tokenizers: white space (space separators and
-// the tab, not line breaks) separates words, and every punctuation character
+// the tab, not line breaks) separates words, and every punctuation code point
 // is a word of its own. The five bracketed markers such as "[CLS]" stay whole
 // and keep their capitals.
 
@@ -15,7 +15,8 @@ class BasicTokenizer {
 public:
     explicit BasicTokenizer(bool doLowerCase);
 
-    // With lower-casing, accents are folded away and words lower-cased first.
+    // With lower-casing, accents are stripped (as the BERT normalizer strips
+    // them) and words lower-cased first.
     std::vector<std::string> tokenize(std::string_view text) const;
 
     bool doLowerCase() const { return doLowerCase_; }

@@ -1,6 +1,6 @@
 #include "Tokenizers/Models/WordPiece/WordpieceTokenizer.h"
 
-#include "Platform/Text/Graphemes.h"
+#include "Platform/Text/UnicodeScalars.h"
 
 namespace Tokenizers {
 
@@ -8,20 +8,21 @@ WordpieceTokenizer::WordpieceTokenizer(std::shared_ptr<const VocabularyTable> vo
 
 std::vector<std::string> WordpieceTokenizer::tokenize(std::string_view word) const
 {
-    const std::vector<std::string_view> characters = Platform::graphemeClusters(word);
-    if (characters.size() > maxInputCharsPerWord)
-        return {std::string(unkToken)};
-    // Byte offsets of the character boundaries, so that a piece is a view.
+    // Byte offsets of the code point boundaries, so that a piece is a view.
     std::vector<std::size_t> boundaries;
-    boundaries.reserve(characters.size() + 1);
-    for (std::string_view character : characters)
-        boundaries.push_back(static_cast<std::size_t>(character.data() - word.data()));
+    boundaries.reserve(word.size() + 1);
+    for (std::size_t offset = 0; offset < word.size(); offset = Platform::nextCodePointBoundary(word, offset)) {
+        if (boundaries.size() == maxInputCharsPerWord)
+            return {std::string(unkToken)};
+        boundaries.push_back(offset);
+    }
     boundaries.push_back(word.size());
+    const std::size_t count = boundaries.size() - 1;
 
     std::vector<std::string> pieces;
-    for (std::size_t start = 0; start < characters.size();) {
-        std::size_t end = characters.size();
-        std::string candidate;
+    std::string candidate;
+    for (std::size_t start = 0; start < count;) {
+        std::size_t end = count;
         for (;; --end) {
             if (end == start)
                 return {std::string(unkToken)};

@@ -2,7 +2,8 @@
 
 // The sub-word split of BERT-style tokenizers: a word becomes the longest
 // vocabulary pieces from its start, later pieces marked "##"; a word that the
-// pieces cannot cover, or one longer than 100 characters, is "[UNK]".
+// pieces cannot cover, or one longer than 100 code points, is "[UNK]". Pieces
+// are cut between code points and compared with the vocabulary byte for byte.
 
 #include "Tokenizers/Models/VocabularyModel.h"
 

@@ -23,10 +23,13 @@ std::vector<std::string> rangeTexts(std::string_view text, std::string_view patt
 
 } // namespace
 
-TEST(StringSplitting, RangeSearchStepsOverEmptyMatchesOneCharacterAtATime)
+TEST(StringSplitting, RangeSearchStepsOverEmptyMatchesOneCodePointAtATime)
 {
-    const std::string text = "e\u0301\U0001F1E9\U0001F1EA\r\nx";
-    const std::vector<Platform::TextRange> expected = {{0, 0}, {3, 3}, {11, 11}, {13, 13}, {14, 14}};
+    // A combining mark, each half of a flag and each of CR LF is a step; a
+    // malformed byte is one too.
+    const std::string text = "e\u0301\U0001F1E9\U0001F1EA\r\nx\xFF";
+    const std::vector<Platform::TextRange> expected = {{0, 0},   {1, 1},   {3, 3},   {7, 7},  {11, 11},
+                                                       {12, 12}, {13, 13}, {14, 14}, {15, 15}};
     EXPECT_EQ(ranges(text, "q*", SearchKind::regularExpression), expected);
     EXPECT_EQ(rangeTexts("ab", "a*", SearchKind::regularExpression), (std::vector<std::string>{"a", "", ""}));
 }

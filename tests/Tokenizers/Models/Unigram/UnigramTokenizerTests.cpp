@@ -2,6 +2,7 @@
 
 #include "Hub/Config/YYJSONParser.h"
 #include "Tokenizers/Models/Unigram/TokenLattice.h"
+#include "Tokenizers/PreTrainedTokenizer.h"
 #include "Tokenizers/TokenizerError.h"
 
 #include <gtest/gtest.h>
@@ -71,11 +72,37 @@ TEST(UnigramTokenizer, GivesUncoveredCharactersAsPiecesOfTheirOwnScoredBelowEver
 TEST(UnigramTokenizer, MatchesCodeUnitsExactlySoAnotherSpellingFallsBackInsteadOfStopping)
 {
     // The vocabulary spells e-acute composed; the decomposed text is another
-    // spelling of the same character, which no token holds.
+    // spelling of the same character, whose code points no token holds.
     const UnigramTokenizer model = unigram(R"({"unk_id": 0, "vocab": [["<unk>", 0], ["\u00E9", -1], ["t", -1]]})");
     EXPECT_EQ(model.tokenize("t\u00E9"), (Tokens{"t", "\u00E9"}));
-    EXPECT_EQ(model.tokenize("te\u0301"), (Tokens{"t", "e\u0301"}));
-    EXPECT_EQ(model.convertTokenToId("e\u0301"), 0);
+    EXPECT_EQ(model.tokenize("te\u0301"), (Tokens{"t", "e", "\u0301"}));
+    EXPECT_EQ(model.convertTokenToId("\u0301"), 0);
+}
+
+// A file whose pieces are the code points of clusters: a letter and its
+// combining accent, the people and the joiner of an emoji sequence, a
+// consonant and its vowel sign.
+TEST(UnigramTokenizer, AFileWhosePiecesAreCodePointsOfOneClusterFindsEachOfThem)
+{
+    const PreTrainedTokenizer file(parseToConfig(R"({"tokenizer_class": "T5Tokenizer"})"),
+                                   parseToConfig(R"({"model": {"type": "Unigram", "unk_id": 0, "vocab": [
+                                       ["<unk>", 0], ["x", -1], ["e", -1], ["\u0301", -1], ["\u00E9", -1],
+                                       ["\ud83d\udc68", -1], ["\u200D", -1], ["\ud83d\udc69", -1], ["a", -1],
+                                       ["\u0915", -1], ["\u093F", -1]]}})"),
+                                   true);
+    const struct {
+        const char* text;
+        Tokens pieces;
+    } cases[] = {
+        {"xe\u0301", {"x", "e", "\u0301"}},
+        {"x\u00E9", {"x", "\u00E9"}},
+        {"\U0001F468\u200D\U0001F469", {"\U0001F468", "\u200D", "\U0001F469"}},
+        {"a\u0915\u093F", {"a", "\u0915", "\u093F"}},
+    };
+    for (const auto& [text, pieces] : cases) {
+        EXPECT_EQ(file.tokenize(text), pieces) << text;
+        EXPECT_EQ(file.decode(file.encode(text)), text);
+    }
 }
 
 TEST(UnigramTokenizer, RefusesVocabulariesItCannotUse)

@@ -1,6 +1,7 @@
 #include "Tokenizers/Models/WordPiece/BertTokenizer.h"
 
 #include "Hub/Config/YYJSONParser.h"
+#include "Tokenizers/PreTrainedTokenizer.h"
 #include "Tokenizers/TokenizerError.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +26,22 @@ BertTokenizer bert(std::string_view vocabJSON, std::string_view configurationJSO
 TEST(WordpieceTokenizer, TakesTheLongestPiecesAndGivesUpOnAWordThatCannotBeCovered)
 {
     const auto vocab = std::make_shared<const VocabularyTable>(
-        TextMap<int>{{"un", 0}, {"##aff", 1}, {"##able", 2}, {"a", 3}, {"##a", 4}});
+        TextMap<int>{{"un", 0}, {"##aff", 1}, {"##able", 2}, {"a", 3}, {"##a", 4}, {"##\u0301", 5}});
     const WordpieceTokenizer pieces(vocab);
     EXPECT_EQ(pieces.tokenize("unaffable"), (Tokens{"un", "##aff", "##able"}));
     EXPECT_EQ(pieces.tokenize("unaffz"), (Tokens{"[UNK]"})) << "pieces found so far are dropped";
     EXPECT_EQ(pieces.tokenize(""), Tokens{});
     EXPECT_EQ(pieces.tokenize(std::string(100, 'a')).size(), 100u);
     EXPECT_EQ(pieces.tokenize(std::string(101, 'a')), (Tokens{"[UNK]"}));
-    // Length counts characters: 100 accented letters of two code points each still split.
+    // Pieces and the length limit count code points: a combining accent is a
+    // piece of its own, and 50 accented letters are 100 code points.
+    EXPECT_EQ(pieces.tokenize("a\u0301a"), (Tokens{"a", "##\u0301", "##a"}));
     std::string accented;
-    for (int index = 0; index < 100; ++index)
+    for (int index = 0; index < 50; ++index)
         accented += "a\u0301";
-    EXPECT_EQ(pieces.tokenize(accented), (Tokens{"[UNK]"})) << "no piece holds the accented letter";
+    EXPECT_EQ(pieces.tokenize(accented).size(), 100u);
+    EXPECT_EQ(pieces.tokenize(accented + "a"), (Tokens{"[UNK]"})) << "101 code points in 51 letters";
+    EXPECT_EQ(pieces.tokenize("a\u00E1"), (Tokens{"[UNK]"})) << "the composed letter is no vocabulary entry";
 }
 
 TEST(BasicTokenizer, CutsAtWhiteSpaceAndPunctuationAndKeepsTheMarkers)
@@ -47,8 +52,13 @@ TEST(BasicTokenizer, CutsAtWhiteSpaceAndPunctuationAndKeepsTheMarkers)
     EXPECT_EQ(lowering.tokenize("a\nb"), (Tokens{"a\nb"})) << "a line break separates nothing";
     EXPECT_EQ(lowering.tokenize("Caf\u00E9 \u00C5NGSTR\u00D6M"), (Tokens{"cafe", "angstrom"}));
     EXPECT_EQ(lowering.tokenize("\u00BFQu\u00E9?"), (Tokens{"\u00BF", "que", "?"}));
+    // Stripping accents leaves a Hangul syllable as its letters, as the BERT
+    // normalizer does, never composed again.
+    EXPECT_EQ(lowering.tokenize("\uC548"), (Tokens{"\u110B\u1161\u11AB"}));
     const BasicTokenizer keeping(false);
     EXPECT_EQ(keeping.tokenize("Caf\u00E9 [cls]"), (Tokens{"Caf\u00E9", "[", "cls", "]"}));
+    EXPECT_EQ(keeping.tokenize("x!\u0301y"), (Tokens{"x", "!", "\u0301y"}))
+        << "a mark after punctuation is no punctuation";
 }
 
 TEST(BertTokenizer, TokenizesWithChineseCharactersAsWordsAndConvertsUnknownTextsToUnk)
@@ -90,4 +100,38 @@ TEST(BertTokenizer, AddedTokensTakeTheirIdsAndObjectTokensCountAsAbsent)
             throw;
         },
         TokenizerError);
+}
+
+// A BERT-style file as published: the normalizer lower-cases and strips
+// accents, the words are cut at white space and punctuation, and the
+// vocabulary holds the code points that decomposed Hangul and Devanagari
+// leave, word-internal ones marked "##".
+TEST(BertTokenizer, AFileWhoseVocabularyHoldsCodePointsGivesThemForEveryScript)
+{
+    const PreTrainedTokenizer file(parseToConfig(R"({"tokenizer_class": "BertTokenizer", "do_lower_case": true})"),
+                                   parseToConfig(R"({
+            "normalizer": {"type": "BertNormalizer", "clean_text": true, "handle_chinese_chars": true,
+                           "strip_accents": null, "lowercase": true},
+            "pre_tokenizer": {"type": "BertPreTokenizer"},
+            "decoder": {"type": "WordPiece", "prefix": "##", "cleanup": true},
+            "model": {"type": "WordPiece", "unk_token": "[UNK]", "continuing_subword_prefix": "##",
+                      "max_input_chars_per_word": 100,
+                      "vocab": {"[UNK]": 0, "x": 1, "##y": 2, "\u110B": 3, "##\u1161": 4, "##\u11AB": 5,
+                                "##\u1102": 6, "##\u1167": 7, "##\u11BC": 8, "\u0926": 9, "##\u0928": 10,
+                                "##\u093F": 11, "##\u092F": 12, "##\u093E": 13}}})"),
+                                   true);
+    const struct {
+        const char* text;
+        Tokens pieces;
+    } cases[] = {
+        // Format characters are dropped, not kept in their neighbour's cluster.
+        {"X\u200DY", {"x", "##y"}},
+        {"x\u00ADyy\u200B", {"x", "##y", "##y"}},
+        // Three jamo make one cluster but are three vocabulary entries.
+        {"\uC548\uB155", {"\u110B", "##\u1161", "##\u11AB", "##\u1102", "##\u1167", "##\u11BC"}},
+        // The non-spacing vowel sign goes; the spacing ones are pieces of their own.
+        {"\u0926\u0941\u0928\u093F\u092F\u093E", {"\u0926", "##\u0928", "##\u093F", "##\u092F", "##\u093E"}},
+    };
+    for (const auto& [text, pieces] : cases)
+        EXPECT_EQ(file.tokenize(text), pieces) << text;
 }
