@@ -56,11 +56,60 @@ void BM_LookForAbsentTag(benchmark::State& state)
 {
     render(state, "{{ '</think>' in text }}");
 }
+// Runs of 40,000 characters whose boundaries depend on what comes before:
+// regional indicators (a flag is each pair of them), Hangul leading jamo and
+// men joined by U+200D (each run one character), searched for one of its
+// pieces, which no character of the run is.
+std::string joiningRun(std::int64_t kind)
+{
+    const char* const pieces[] = {"\U0001F1E6", "\u1100", "\U0001F468\u200D"};
+    std::string text;
+    for (int count = 0; count < 40000; ++count)
+        text += pieces[kind];
+    return text;
+}
+
+void searchJoiningRun(benchmark::State& state, const char* source)
+{
+    const char* const needles[] = {"\U0001F1E6", "\u1100", "\U0001F468"};
+    const Jinja::Template compiled(source);
+    const Jinja::Template::Context context{{"text", Jinja::Value(joiningRun(state.range(0)))},
+                                           {"piece", Jinja::Value(needles[state.range(0)])}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compiled.render(context));
+}
+
+void BM_LookInJoiningRun(benchmark::State& state)
+{
+    searchJoiningRun(state, "{{ piece in text }}");
+}
+void BM_SplitJoiningRun(benchmark::State& state)
+{
+    searchJoiningRun(state, "{{ text.split(piece) | length }}");
+}
+void BM_ReplaceInJoiningRun(benchmark::State& state)
+{
+    searchJoiningRun(state, "{{ (text | replace(piece, 'x')) == '' }}");
+}
+void BM_ReplaceInJoiningRunCounted(benchmark::State& state)
+{
+    searchJoiningRun(state, "{{ text.replace(piece, 'x', 1000000) == '' }}");
+}
+void BM_JoiningRunEnds(benchmark::State& state)
+{
+    searchJoiningRun(state, "{{ text.startswith(piece) or text.endswith(piece) }}");
+}
+
 BENCHMARK(BM_SplitAtSpaces)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitAtLineBreaks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceEveryLetter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceEveryLetterCounted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookForAbsentTag)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookInJoiningRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitJoiningRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceInJoiningRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceInJoiningRunCounted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoiningRunEnds)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace QelBench
