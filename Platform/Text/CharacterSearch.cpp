@@ -19,14 +19,16 @@ bool isComposed(std::string_view text)
 }
 
 // The written range of a composed match, when both its ends are the ends of
-// characters as written.
-std::optional<TextRange> writtenMatch(std::string_view written, const ComposedText& text, std::size_t begin,
-                                      std::size_t end)
+// characters as written. The end is asked about only after the start is
+// found to be one, so that the places asked about go back no further than
+// the last candidate's start.
+template <typename IsBoundary>
+std::optional<TextRange> writtenMatch(const ComposedText& text, std::size_t begin, std::size_t end,
+                                      IsBoundary&& isBoundary)
 {
     const std::optional<std::size_t> writtenBegin = text.writtenOffset(begin);
     const std::optional<std::size_t> writtenEnd = text.writtenOffset(end);
-    if (!writtenBegin || !writtenEnd || !isGraphemeBoundary(written, *writtenBegin) ||
-        !isGraphemeBoundary(written, *writtenEnd))
+    if (!writtenBegin || !writtenEnd || !isBoundary(*writtenBegin) || !isBoundary(*writtenEnd))
         return std::nullopt;
     return TextRange{*writtenBegin, *writtenEnd};
 }
@@ -70,7 +72,7 @@ std::optional<std::size_t> ComposedText::writtenOffset(std::size_t composedOffse
 }
 
 CharacterSearch::CharacterSearch(std::string_view text, std::string_view pattern)
-    : text_(text), composedText_(text), composedPattern_(nfc(pattern))
+    : text_(text), composedText_(text), composedPattern_(nfc(pattern)), boundaries_(text)
 {
 }
 
@@ -88,7 +90,8 @@ std::optional<TextRange> CharacterSearch::next()
             from_ = end;
             return TextRange{begin, end};
         }
-        if (const std::optional<TextRange> match = writtenMatch(text_, composedText_, begin, end)) {
+        const auto isBoundary = [this](std::size_t offset) { return boundaries_.contains(offset); };
+        if (const std::optional<TextRange> match = writtenMatch(composedText_, begin, end, isBoundary)) {
             from_ = end;
             return match;
         }
@@ -104,8 +107,9 @@ bool startsWithCharacters(std::string_view text, std::string_view prefix)
         return true;
     const ComposedText composedText(text);
     const std::string composedPrefix = nfc(prefix);
+    const auto isBoundary = [text](std::size_t offset) { return isGraphemeBoundary(text, offset); };
     return composedText.composed().starts_with(composedPrefix) &&
-           writtenMatch(text, composedText, 0, composedPrefix.size());
+           writtenMatch(composedText, 0, composedPrefix.size(), isBoundary);
 }
 
 bool endsWithCharacters(std::string_view text, std::string_view suffix)
@@ -115,8 +119,9 @@ bool endsWithCharacters(std::string_view text, std::string_view suffix)
     const ComposedText composedText(text);
     const std::string composedSuffix = nfc(suffix);
     const std::string_view composed = composedText.composed();
+    const auto isBoundary = [text](std::size_t offset) { return isGraphemeBoundary(text, offset); };
     return composed.ends_with(composedSuffix) &&
-           writtenMatch(text, composedText, composed.size() - composedSuffix.size(), composed.size());
+           writtenMatch(composedText, composed.size() - composedSuffix.size(), composed.size(), isBoundary);
 }
 
 } // namespace Platform

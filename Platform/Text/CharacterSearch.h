@@ -8,6 +8,7 @@
 // pair of regional indicators. Matches are byte ranges of the text as written,
 // so that callers keep the text's own code points around and between them.
 
+#include "Platform/Text/Graphemes.h"
 #include "Platform/Text/TextSearch.h"
 
 #include <cstddef>
@@ -54,6 +55,7 @@ private:
     std::string_view text_;
     ComposedText composedText_;
     std::string composedPattern_;
+    GraphemeBoundaries boundaries_;
     // Whether the text is ASCII without "\r\n", so that every match is of
     // whole characters; known once a first match is found.
     std::optional<bool> bytesAreCharacters_;

@@ -4,6 +4,7 @@
 // with a combining accent, a flag, or "\r\n" each count as one character.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +33,31 @@ std::size_t nextGraphemeBoundary(std::string_view text, std::size_t offset);
 // start and the end of the text are boundaries; the "\n" of "\r\n" and a
 // combining mark after a letter start no character.
 bool isGraphemeBoundary(std::string_view text, std::size_t offset);
+
+// Whether characters start at places of one text, asked about in turn, as the
+// ends of a search's candidates are. Most places are decided by their two
+// neighbours alone. For the others the text is segmented forward from a
+// character start before them, only as far as asked, and what it found is
+// kept: a run whose characters depend on what comes before (regional
+// indicators, Hangul jamo, emoji joined by U+200D) is then read once, where a
+// question per place reads it again from its start each time. A place before
+// where the segmentation started is answered on its own, as by
+// isGraphemeBoundary. The text must outlive this object.
+class GraphemeBoundaries {
+public:
+    explicit GraphemeBoundaries(std::string_view text);
+    ~GraphemeBoundaries();
+    GraphemeBoundaries(const GraphemeBoundaries&) = delete;
+    GraphemeBoundaries& operator=(const GraphemeBoundaries&) = delete;
+
+    // As isGraphemeBoundary.
+    bool contains(std::size_t offset);
+
+private:
+    struct Segmentation;
+
+    std::string_view text_;
+    std::unique_ptr<Segmentation> segmentation_;
+};
 
 } // namespace Platform

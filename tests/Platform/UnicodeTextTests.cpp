@@ -264,11 +264,25 @@ TEST(Graphemes, IsBoundaryAgreesWithTheSegmentationAtEveryOffset)
     boundaries[0] = true;
     for (std::string_view cluster : graphemeClusters(text))
         boundaries[offset += cluster.size()] = true;
+    std::vector<std::size_t> places;
     for (std::size_t at = 0;; at = nextCodePointBoundary(text, at)) {
         EXPECT_EQ(isGraphemeBoundary(text, at), boundaries[at]) << "offset " << at;
+        places.push_back(at);
         if (at == text.size())
             break;
     }
+    // Kept boundaries answer in any order: each pair of places asked in turn
+    // starts the segmentation somewhere, then reads on, goes back inside what
+    // it holds, or asks before where it started.
+    for (std::size_t first : places)
+        for (std::size_t second : places) {
+            GraphemeBoundaries kept(text);
+            EXPECT_EQ(kept.contains(first), boundaries[first]) << "offset " << first;
+            EXPECT_EQ(kept.contains(second), boundaries[second]) << "offset " << second << " after " << first;
+        }
+    GraphemeBoundaries forward(text);
+    for (std::size_t at : places)
+        EXPECT_EQ(forward.contains(at), boundaries[at]) << "offset " << at;
 }
 
 TEST(UnicodeScalars, NextBoundaryEndsOneCodePoint)

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using Platform::TextRange;
 
 namespace {
+
+std::string repeated(std::string_view piece, std::size_t count)
+{
+    std::string text;
+    for (std::size_t made = 0; made < count; ++made)
+        text += piece;
+    return text;
+}
 
 std::vector<TextRange> allMatches(std::string_view text, std::string_view pattern)
 {
@@ -74,4 +83,35 @@ TEST(CharacterSearch, PrefixesAndSuffixesAreWholeCharacters)
         EXPECT_EQ(Platform::startsWithCharacters(c.text, c.part), c.starts) << c.text << " / " << c.part;
         EXPECT_EQ(Platform::endsWithCharacters(c.text, c.part), c.ends) << c.text << " / " << c.part;
     }
+}
+
+// Runs whose characters depend on what comes before them are read once, not
+// once per candidate: with a run of 40,000 each search ends at once, where
+// asking about each place on its own took minutes.
+TEST(CharacterSearch, LongRunsOfJoiningCharactersAreReadOnce)
+{
+    const std::string flag = "\U0001F1E6", jamo = "\u1100", man = "\U0001F468";
+    const std::size_t run = 40000;
+    // A lone regional indicator is only the last of an odd run; each pair of
+    // them is one flag.
+    const std::string flags = repeated(flag, run + 1);
+    EXPECT_EQ(allMatches(flags, flag), (std::vector<TextRange>{{4 * run, 4 * run + 4}}));
+    EXPECT_EQ(allMatches(flags, flag + flag).size(), run / 2);
+    EXPECT_TRUE(allMatches(flags.substr(4), flag).empty());
+    // Leading jamo join into one character, as do emoji joined by U+200D.
+    const std::string jamoRun = repeated(jamo, run) + " " + jamo;
+    EXPECT_EQ(allMatches(jamoRun, jamo), (std::vector<TextRange>{{3 * run + 1, 3 * run + 4}}));
+    const std::string family = repeated(man + "\u200D", run) + " " + man;
+    EXPECT_EQ(allMatches(family, man), (std::vector<TextRange>{{7 * run + 1, 7 * run + 5}}));
+    // A decomposed accent in front makes the text searched in its composed form.
+    EXPECT_EQ(allMatches("e\u0301" + flags, flag), (std::vector<TextRange>{{4 * run + 3, 4 * run + 7}}));
+    const struct {
+        const std::string& text;
+        const std::string& piece;
+    } runs[] = {{flags, flag}, {jamoRun, jamo}, {family, man}};
+    for (const auto& [text, piece] : runs) {
+        EXPECT_FALSE(Platform::startsWithCharacters(text, piece)) << piece;
+        EXPECT_TRUE(Platform::endsWithCharacters(text, piece)) << piece;
+    }
+    EXPECT_FALSE(Platform::endsWithCharacters(flags, flag + flag));
 }
