@@ -98,8 +98,8 @@ int32_t breakProperty(UChar32 codePoint)
 // ill-formed. Most boundaries follow from the two neighbours' break
 // properties; the rules that look further back (Hangul syllables, pairs of
 // regional indicators, emoji joined by U+200D, Indic conjuncts) are left to
-// the segmentation itself.
-std::optional<bool> boundaryFromNeighbours(std::string_view text, std::size_t offset)
+// the segmentation itself. Inlined, since searches ask it at every candidate.
+[[gnu::always_inline]] inline std::optional<bool> boundaryFromNeighbours(std::string_view text, std::size_t offset)
 {
     if (offset == 0 || offset >= text.size())
         return true;

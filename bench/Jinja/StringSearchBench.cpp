@@ -100,11 +100,26 @@ void BM_JoiningRunEnds(benchmark::State& state)
     searchJoiningRun(state, "{{ text.startswith(piece) or text.endswith(piece) }}");
 }
 
+// Korean text, whose syllables join their neighbours by context: split at a
+// syllable found inside words, where only a segmentation tells where its
+// characters start.
+void BM_SplitKoreanTextAtASyllable(benchmark::State& state)
+{
+    const Jinja::Template compiled("{{ text.split('\uC138') | length }}");
+    std::string text;
+    while (text.size() < (std::size_t(1) << 18))
+        text += "\uC548\uB155\uD558\uC138\uC694 \uC138\uACC4, \uD55C\uAD6D\uC5B4 "
+                "\uBB38\uC7A5\uC785\uB2C8\uB2E4 \U0001F44D\U0001F3FD \U0001F1F0\U0001F1F7\n";
+    const Jinja::Template::Context context{{"text", Jinja::Value(text)}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compiled.render(context));
+}
 BENCHMARK(BM_SplitAtSpaces)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitAtLineBreaks)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceEveryLetter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceEveryLetterCounted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookForAbsentTag)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitKoreanTextAtASyllable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookInJoiningRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitJoiningRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceInJoiningRun)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
