@@ -2,7 +2,6 @@
 
 #include "App/Insertion/InsertionFailure.h"
 #include "Platform/Input/SyntheticKeyboard.h"
-#include "Platform/Text/Graphemes.h"
 
 #include <chrono>
 
@@ -17,11 +16,7 @@ void KeystrokeInserter::insert(const std::string& text)
     try {
         Platform::SyntheticKeyboard keyboard;
         keyboard.keepToFocusWindow(keyboard.focusWindow());
-        for (const std::string_view character : Platform::graphemeClusters(text)) {
-            if (isStopped_)
-                return;
-            keyboard.type(character, std::chrono::duration<double>(interKeystrokeDelay_));
-        }
+        keyboard.type(text, std::chrono::duration<double>(interKeystrokeDelay_), [this] { return isStopped_.load(); });
     } catch (const Platform::KeyboardFocusMoved&) {
         logInsertionFailure("Typing stopped: another window has the focus now");
     } catch (const Platform::SyntheticInputError& error) {

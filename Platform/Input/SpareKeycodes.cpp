@@ -25,9 +25,12 @@ bool carriesOnly(std::span<const xcb_keysym_t> symbols, xcb_keysym_t keysym)
            std::all_of(symbols.begin(), symbols.end(), [&](xcb_keysym_t s) { return s == keysym || s == 0; });
 }
 
-void waitUntilSettled(std::chrono::steady_clock::time_point lastPressed)
+[[noreturn]] void throwNoSpareKeycode(xcb_keysym_t keysym)
 {
-    std::this_thread::sleep_until(lastPressed + SpareKeycodes::settleTime);
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%x", keysym);
+    throw SyntheticInputError(std::string("Cannot type the key symbol ") + name +
+                              ": it is not on the keyboard, and the keyboard has no spare key code to put it on");
 }
 
 } // namespace
@@ -57,26 +60,47 @@ void SpareKeycodes::adopt(KeyboardMapping& mapping)
     loans_ = std::move(pool);
 }
 
-xcb_keycode_t SpareKeycodes::keycodeFor(xcb_keysym_t keysym)
+std::optional<xcb_keycode_t> SpareKeycodes::lentKeycode(xcb_keysym_t keysym) const
 {
     const auto lent =
         std::find_if(loans_.begin(), loans_.end(), [&](const Loan& loan) { return loan.keysym == keysym; });
-    if (lent != loans_.end())
-        return lent->keycode;
+    if (lent == loans_.end())
+        return std::nullopt;
+    return lent->keycode;
+}
+
+void SpareKeycodes::lend(std::span<const xcb_keysym_t> keysyms)
+{
+    std::vector<xcb_keysym_t> missing;
+    for (xcb_keysym_t keysym : keysyms)
+        if (!lentKeycode(keysym))
+            missing.push_back(keysym);
+    if (missing.empty())
+        return;
+    if (loans_.empty())
+        throwNoSpareKeycode(missing.front());
     // Codes not lent first, and of those or else of the lent ones the least
-    // recently pressed.
-    const auto next = std::min_element(loans_.begin(), loans_.end(), [](const Loan& a, const Loan& b) {
-        return std::pair(a.keysym != 0, a.lastPressed) < std::pair(b.keysym != 0, b.lastPressed);
+    // recently pressed; a code lent to a symbol asked for keeps it.
+    std::vector<Loan*> free;
+    for (Loan& loan : loans_)
+        if (std::find(keysyms.begin(), keysyms.end(), loan.keysym) == keysyms.end())
+            free.push_back(&loan);
+    std::sort(free.begin(), free.end(), [](const Loan* a, const Loan* b) {
+        return std::pair(a->keysym != 0, a->lastPressed) < std::pair(b->keysym != 0, b->lastPressed);
     });
-    if (next == loans_.end()) {
-        char name[16];
-        std::snprintf(name, sizeof name, "0x%x", keysym);
-        throw SyntheticInputError(std::string("Cannot type the key symbol ") + name +
-                                  ": it is not on the keyboard, and the keyboard has no spare key code to put it on");
-    }
-    waitUntilSettled(next->lastPressed);
-    assign(*next, keysym);
-    return next->keycode;
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < std::min(free.size(), missing.size()); ++i)
+        changes.emplace_back(free[i], missing[i]);
+    change(std::move(changes));
+    // Once for the whole change, so that every press of the symbols lent is
+    // read with the new table.
+    std::this_thread::sleep_for(readTime);
+}
+
+xcb_keycode_t SpareKeycodes::keycodeFor(xcb_keysym_t keysym)
+{
+    lend(std::span(&keysym, 1));
+    return lentKeycode(keysym).value();
 }
 
 void SpareKeycodes::pressed(xcb_keycode_t keycode)
@@ -94,31 +118,50 @@ bool SpareKeycodes::anyLent() const
 
 void SpareKeycodes::giveBackAll()
 {
-    for (Loan& loan : loans_) {
-        if (loan.keysym == 0)
-            continue;
-        try {
-            waitUntilSettled(loan.lastPressed);
-            assign(loan, 0);
-        } catch (const SyntheticInputError& error) {
-            Logger("Platform", "Input").error(error.what());
-            loan.keysym = 0;
-        }
+    std::vector<Change> changes;
+    for (Loan& loan : loans_)
+        if (loan.keysym != 0)
+            changes.emplace_back(&loan, 0);
+    try {
+        change(std::move(changes));
+    } catch (const SyntheticInputError& error) {
+        Logger("Platform", "Input").error(error.what());
     }
+    for (Loan& loan : loans_)
+        loan.keysym = 0;
 }
 
-void SpareKeycodes::assign(Loan& loan, xcb_keysym_t keysym)
+void SpareKeycodes::change(std::vector<Change> changes)
 {
-    // The symbol on the plain and the shifted level, so that Shift held or
-    // not makes no difference.
-    std::vector<xcb_keysym_t> symbols(keysymsPerKeycode_, 0);
-    std::fill_n(symbols.begin(), std::min<std::size_t>(2, symbols.size()), keysym);
-    const auto error = connection_.check(
-        xcb_change_keyboard_mapping_checked(connection_.raw(), 1, loan.keycode, keysymsPerKeycode_, symbols.data()));
-    if (error)
-        throw SyntheticInputError("The X server refused to change key code " + std::to_string(loan.keycode) + ": " +
-                                  error->description());
-    loan.keysym = keysym;
+    if (changes.empty())
+        return;
+    std::sort(changes.begin(), changes.end(),
+              [](const Change& a, const Change& b) { return a.first->keycode < b.first->keycode; });
+    const auto lastPressed = std::max_element(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
+        return a.first->lastPressed < b.first->lastPressed;
+    });
+    std::this_thread::sleep_until(lastPressed->first->lastPressed + settleTime);
+    for (auto run = changes.begin(); run != changes.end();) {
+        auto end = std::next(run);
+        while (end != changes.end() && end->first->keycode == std::prev(end)->first->keycode + 1)
+            ++end;
+        // The symbol on the plain and the shifted level, so that Shift held
+        // or not makes no difference.
+        std::vector<xcb_keysym_t> symbols;
+        for (auto c = run; c != end; ++c) {
+            const std::size_t first = symbols.size();
+            symbols.resize(first + keysymsPerKeycode_, 0);
+            std::fill_n(symbols.begin() + first, std::min<std::size_t>(2, keysymsPerKeycode_), c->second);
+        }
+        const auto count = static_cast<std::uint8_t>(end - run);
+        const auto error = connection_.check(xcb_change_keyboard_mapping_checked(
+            connection_.raw(), count, run->first->keycode, keysymsPerKeycode_, symbols.data()));
+        if (error)
+            throw SyntheticInputError("The X server refused to change key codes from " +
+                                      std::to_string(run->first->keycode) + ": " + error->description());
+        for (; run != end; ++run)
+            run->first->keysym = run->second;
+    }
 }
 
 } // namespace Platform

@@ -5,6 +5,9 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -15,15 +18,20 @@ class X11Connection;
 // keyboard lacks (an emoji, a letter of another script) so they can be typed.
 //
 // Every change of the key table makes each application fetch the table anew
-// when it gets to that change among its events, and an application busy with
-// a burst of changes may lag well behind. So a key code is given a new symbol,
-// or given back, only once the application receiving its last press has had
-// `settleTime` to take in the table that press needs.
+// when it gets to that change among its events, and some (LibreOffice) read
+// it late: a press that comes right after a change, or long after the press
+// a code was last changed for, may be read with the old table and type the
+// symbol the code had before. So symbols are lent several at a time, in one
+// change of the table, after which applications get `readTime` to take it in
+// before the first press; and a key code is given a new symbol, or given
+// back, only once the application receiving its last press has had
+// `settleTime` to read that press with the table it needs.
 //
 // Not thread-safe: the owner serialises every use.
 class SpareKeycodes {
 public:
     static constexpr std::chrono::milliseconds settleTime{500};
+    static constexpr std::chrono::milliseconds readTime{50};
 
     explicit SpareKeycodes(const X11Connection& connection);
     SpareKeycodes(const SpareKeycodes&) = delete;
@@ -35,10 +43,20 @@ public:
     // spare and lent codes in `mapping`, so that it finds only real keys.
     void adopt(KeyboardMapping& mapping);
 
-    // A key code that produces `keysym`, with Shift or without: one lent to it
-    // earlier, or one lent now, taking over the least recently pressed one
-    // when all are lent. Throws SyntheticInputError when the keyboard has no
-    // spare key code or the server refuses the change.
+    // How many key codes there are to lend.
+    std::size_t count() const { return loans_.size(); }
+    // The key code lent to `keysym`, which produces it with Shift or without;
+    // none when it has none.
+    std::optional<xcb_keycode_t> lentKeycode(xcb_keysym_t keysym) const;
+
+    // Lends a key code to each of `keysyms` that has none, in one change of
+    // the table and `readTime` before returning: codes not lent first, then
+    // those least recently pressed, never one lent to a symbol of `keysyms`.
+    // `keysyms` are different symbols, at most count() of them; any beyond
+    // count() are left without a code. Throws SyntheticInputError when the
+    // keyboard has no spare key code or the server refuses the change.
+    void lend(std::span<const xcb_keysym_t> keysyms);
+    // The key code lent to `keysym`, lent now when it has none (see lend()).
     xcb_keycode_t keycodeFor(xcb_keysym_t keysym);
     // Notes that `keycode` has just been pressed; codes not lent are ignored.
     void pressed(xcb_keycode_t keycode);
@@ -55,9 +73,12 @@ private:
         xcb_keysym_t keysym = 0; // 0 while the code is not lent
         std::chrono::steady_clock::time_point lastPressed{};
     };
+    // A loan and the symbol it is to carry (0 gives the code back).
+    using Change = std::pair<Loan*, xcb_keysym_t>;
 
-    // Puts `keysym` on the loan's key code (0 gives the code back).
-    void assign(Loan& loan, xcb_keysym_t keysym);
+    // Waits until the changed codes are settled, then makes the changes, one
+    // request for each run of consecutive key codes.
+    void change(std::vector<Change> changes);
 
     const X11Connection& connection_;
     std::uint8_t keysymsPerKeycode_ = 0;

@@ -2,7 +2,7 @@
 
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/Input/CharacterKeysym.h"
-#include "Platform/Input/KeyboardGroups.h"
+#include "Platform/Input/KeyboardLocks.h"
 #include "Platform/Input/SpareKeycodes.h"
 #include "Platform/Text/Graphemes.h"
 #include "Platform/Text/UnicodeScalars.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -19,14 +20,14 @@
 
 namespace Platform {
 
-// The keyboard as the process shares it: whose turn it is, its layouts, the
+// The keyboard as the process shares it: whose turn it is, its locks, the
 // spare key codes, and a thread that gives lent codes back once no sequence
 // has used them for a while.
 struct SharedKeyboard {
     // First, so that the connection is made before this and outlives it.
     const X11Connection& connection = X11Connection::shared();
     std::mutex turn;
-    KeyboardGroups groups{connection};
+    KeyboardLocks locks{connection};
     SpareKeycodes spares{connection};
     std::optional<std::chrono::steady_clock::time_point> giveBackAt;
     std::condition_variable_any lendingChanged;
@@ -121,13 +122,14 @@ SyntheticKeyboard::SyntheticKeyboard()
     shared_.spares.adopt(mapping_);
     releaseHeldModifiers();
     typingGroup_ = mapping_.latinGroup();
-    userGroup_ = shared_.groups.switchTo(typingGroup_);
+    // Num Lock changes only the keypad's keys, which typing never presses.
+    userLocks_ = shared_.locks.switchTo(typingGroup_, shared_.connection.modifierMask(XK_Num_Lock));
 }
 
 SyntheticKeyboard::~SyntheticKeyboard()
 {
-    if (userGroup_)
-        shared_.groups.switchBack(*userGroup_, typingGroup_);
+    if (userLocks_)
+        shared_.locks.switchBack(*userLocks_);
     if (shared_.spares.anyLent()) {
         shared_.giveBackAt = std::chrono::steady_clock::now() + lendingTime;
         shared_.lendingChanged.notify_all();
@@ -173,23 +175,54 @@ xcb_window_t SyntheticKeyboard::focusWindow() const
     return focus->focus;
 }
 
-void SyntheticKeyboard::type(std::string_view text, std::chrono::duration<double> pauseAfterEachCharacter)
+void SyntheticKeyboard::type(std::string_view text, std::chrono::duration<double> pauseAfterEachCharacter,
+                             const std::function<bool()>& stopRequested)
 {
+    std::vector<std::vector<xcb_keysym_t>> characters;
     for (std::string_view character : graphemeClusters(text)) {
+        characters.emplace_back();
         for (char32_t codePoint : unicodeScalars(character))
-            typeCodePoint(codePoint);
+            if (const std::optional<xcb_keysym_t> keysym = keysymTyping(codePoint))
+                characters.back().push_back(*keysym);
+    }
+    for (std::size_t next = 0; next < characters.size(); ++next) {
+        if (stopRequested && stopRequested())
+            return;
+        for (xcb_keysym_t keysym : characters[next]) {
+            if (!mapping_.find(keysym, typingGroup_) && !shared_.spares.lentKeycode(keysym))
+                lendAhead(std::span(characters).subspan(next));
+            press(keysym);
+        }
         std::this_thread::sleep_for(pauseAfterEachCharacter);
     }
 }
 
-void SyntheticKeyboard::typeCodePoint(char32_t codePoint)
+std::optional<xcb_keysym_t> SyntheticKeyboard::keysymTyping(char32_t codePoint)
 {
     if (codePoint == '\n')
-        press(XK_Return);
-    else if (codePoint == '\t')
-        press(XK_Tab);
-    else if (!isControlCharacter(codePoint))
-        press(keysymForCodePoint(codePoint));
+        return XK_Return;
+    if (codePoint == '\t')
+        return XK_Tab;
+    if (isControlCharacter(codePoint))
+        return std::nullopt;
+    return keysymForCodePoint(codePoint);
+}
+
+void SyntheticKeyboard::lendAhead(std::span<const std::vector<xcb_keysym_t>> characters)
+{
+    std::vector<xcb_keysym_t> wanted;
+    for (const std::vector<xcb_keysym_t>& character : characters) {
+        for (xcb_keysym_t keysym : character) {
+            if (mapping_.find(keysym, typingGroup_) || std::find(wanted.begin(), wanted.end(), keysym) != wanted.end())
+                continue;
+            if (wanted.size() == shared_.spares.count()) {
+                shared_.spares.lend(wanted);
+                return;
+            }
+            wanted.push_back(keysym);
+        }
+    }
+    shared_.spares.lend(wanted);
 }
 
 SyntheticKeyboard::Position SyntheticKeyboard::positionOf(xcb_keysym_t keysym)

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Platform/Desktop/KeyboardMapping.h"
+#include "Platform/Input/KeyboardLocks.h"
 #include "Platform/Input/SyntheticInputError.h"
 
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -25,12 +28,12 @@ struct SharedKeyboard;
 //
 // Keys are looked up in one keyboard layout (XKB group), of the first two the
 // first with the Latin letters, and while a sequence lasts that layout is the
-// active one, so a text or a shortcut means the same whichever layout the
-// user has chosen; the user's layout is active again when the sequence ends.
-// Symbols that layout lacks (a letter of another script, an emoji) are typed
-// on spare key codes lent to them, which stay lent for the next sequences and
-// are given back two seconds after the last sequence ends (or when the
-// process ends).
+// active one and no modifier but Num Lock is locked, so a text or a shortcut
+// means the same whichever layout the user has chosen and with Caps Lock on;
+// the user's layout and locks are back when the sequence ends. Symbols that
+// layout lacks (a letter of another script, an emoji) are typed on spare key
+// codes lent to them, which stay lent for the next sequences and are given
+// back two seconds after the last sequence ends (or when the process ends).
 class SyntheticKeyboard {
 public:
     // How long lent key codes stay lent after a sequence.
@@ -64,8 +67,12 @@ public:
     // Types UTF-8 text character by character (a letter with its combining
     // marks, a flag, CR LF are one character each), pausing after each one: a
     // line feed as Return, a tab as Tab, and other control characters not at
-    // all. Throws SyntheticInputError; the characters before have been typed.
-    void type(std::string_view text, std::chrono::duration<double> pauseAfterEachCharacter);
+    // all. Symbols not on the keyboard are lent key codes several at a time,
+    // those of the characters next in the text. Before each character,
+    // returns when `stopRequested` says so. Throws SyntheticInputError; the
+    // characters before have been typed.
+    void type(std::string_view text, std::chrono::duration<double> pauseAfterEachCharacter,
+              const std::function<bool()>& stopRequested = {});
 
 private:
     struct Position {
@@ -73,7 +80,12 @@ private:
         bool needsShift;
     };
 
-    void typeCodePoint(char32_t codePoint);
+    // The symbol that types `codePoint`, none for a control character that
+    // is left out.
+    static std::optional<xcb_keysym_t> keysymTyping(char32_t codePoint);
+    // Lends key codes to the symbols missing from the keyboard of the first
+    // `characters`, as many different ones as there are spare codes.
+    void lendAhead(std::span<const std::vector<xcb_keysym_t>> characters);
     Position positionOf(xcb_keysym_t keysym);
     // Lets go of the keys of Shift, Control and Mod1 to Mod5 that are down.
     void releaseHeldModifiers();
@@ -83,8 +95,8 @@ private:
     std::unique_lock<std::mutex> turn_;
     KeyboardMapping mapping_; // real keys only: SharedKeyboard's spares handle the rest
     std::optional<xcb_window_t> requiredFocus_;
-    int typingGroup_ = 0;          // the layout keys are looked up in
-    std::optional<int> userGroup_; // the layout to make active again at the end, when it is another
+    int typingGroup_ = 0;                            // the layout keys are looked up in
+    std::optional<KeyboardLocks::Switch> userLocks_; // the user's layout and locks, when typing changed them
 };
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "Support/Shell.h"
 
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <memory>
 #include <sstream>
@@ -20,6 +21,15 @@ std::unique_ptr<Display, int (*)(Display*)> openDisplay()
     if (!display)
         throw std::runtime_error("cannot open the X display");
     return display;
+}
+
+XkbStateRec keyboardState()
+{
+    const auto display = openDisplay();
+    XkbStateRec state;
+    if (XkbGetState(display.get(), XkbUseCoreKbd, &state) != Success)
+        throw std::runtime_error("the X server did not give the keyboard's state");
+    return state;
 }
 
 } // namespace
@@ -48,11 +58,7 @@ KeyboardLayouts::~KeyboardLayouts()
 
 int KeyboardLayouts::active()
 {
-    const auto display = openDisplay();
-    XkbStateRec state;
-    if (XkbGetState(display.get(), XkbUseCoreKbd, &state) != Success)
-        throw std::runtime_error("the X server did not give the keyboard's state");
-    return state.group;
+    return keyboardState().group;
 }
 
 void KeyboardLayouts::activate(int group)
@@ -63,6 +69,27 @@ void KeyboardLayouts::activate(int group)
     XSync(display.get(), False);
     if (active() != group)
         throw std::runtime_error("the keyboard layout did not switch to " + std::to_string(group));
+}
+
+unsigned KeyboardLayouts::lockedModifiers()
+{
+    return keyboardState().locked_mods;
+}
+
+unsigned KeyboardLayouts::numLockMask()
+{
+    const auto display = openDisplay();
+    return XkbKeysymToModifiers(display.get(), XK_Num_Lock);
+}
+
+void KeyboardLayouts::lockModifiers(unsigned mask)
+{
+    const auto display = openDisplay();
+    if (!XkbLockModifiers(display.get(), XkbUseCoreKbd, 0xff, mask))
+        throw std::runtime_error("cannot lock the keyboard's modifiers");
+    XSync(display.get(), False);
+    if (lockedModifiers() != mask)
+        throw std::runtime_error("the keyboard's locked modifiers did not change");
 }
 
 } // namespace TestSupport

@@ -21,6 +21,14 @@ public:
     // Switches to `group` as the user's switching key does: the group is locked.
     static void activate(int group);
 
+    // The modifiers locked now, as X modifier masks (LockMask is Caps Lock).
+    static unsigned lockedModifiers();
+    // The mask of the modifier that Num Lock locks.
+    static unsigned numLockMask();
+    // Locks exactly the modifiers of `mask`, as the user's Caps Lock and Num
+    // Lock keys do.
+    static void lockModifiers(unsigned mask);
+
 private:
     std::string restore_; // the setxkbmap command line that brings the old layouts back
 };
