@@ -29,7 +29,18 @@ std::string dictatedText(std::size_t characters)
     return std::string(Platform::graphemePrefix(text, characters));
 }
 
-void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& inserter)
+// Chinese and Japanese characters, none on the keyboard and nearly all different,
+// so that every one is typed on a lent key code and the codes are lent again.
+std::string cjkText(std::size_t characters)
+{
+    const std::string all =
+        "東京都の日本語入力で漢字仮名交じり文を速く正確に書く練習春夏秋冬朝昼晩雨雪風雲空海山川森林花鳥月星光影"
+        "音声北京上海広州深圳香港台北首爾釜山大阪名古屋横浜神戸札幌";
+    return std::string(Platform::graphemePrefix(all, characters));
+}
+
+void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& inserter,
+                                  std::string (*textOf)(std::size_t) = dictatedText)
 {
     static int argc = 1;
     static char name[] = "qel-bench";
@@ -40,7 +51,7 @@ void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& i
         state.SkipWithError("needs an X display with XTEST, such as the headless desktop of .ci/desktop.sh");
         return;
     }
-    const std::string text = dictatedText(static_cast<std::size_t>(state.range(0)));
+    const std::string text = textOf(static_cast<std::size_t>(state.range(0)));
     TestSupport::ForeignTextField field;
     for (auto _ : state) {
         field.clear();
@@ -67,8 +78,15 @@ void BM_InsertByKeystrokes(benchmark::State& state)
     insertIntoAnotherApplication(state, inserter);
 }
 
+void BM_TypeCJKByKeystrokes(benchmark::State& state)
+{
+    QEL::KeystrokeInserter inserter;
+    insertIntoAnotherApplication(state, inserter, cjkText);
+}
+
 BENCHMARK(BM_InsertByPaste)->Arg(20)->Arg(500)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertByKeystrokes)->Arg(20)->Arg(500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeCJKByKeystrokes)->Arg(40)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace QelBench
