@@ -45,10 +45,15 @@ public:
                         "--norestore", "--nologo", "--writer"});
         if (!TestSupport::waitForWindow("libreoffice-writer"))
             throw std::runtime_error("LibreOffice Writer did not open a window");
-        // Keys reach the document once it reads them: type until one arrives.
+    }
+
+    // Types `probe` until it arrives: the document takes key presses once it
+    // is ready, and the first character of a script makes it look for a font.
+    void waitUntilReady(KeystrokeInserter& inserter, const std::string& probe)
+    {
         if (!TestSupport::waitUntil([&] {
-                TestSupport::typeText("x");
-                return text().ends_with("x");
+                TestSupport::runOnWorkerThread([&] { inserter.insert(probe); });
+                return text().ends_with(probe);
             }))
             throw std::runtime_error("LibreOffice Writer's document took no key presses");
         clear();
@@ -103,6 +108,7 @@ TEST_F(KeystrokesIntoWriter, CJKTextsOnBorrowedKeyCodesArriveWholeInEveryRun)
     };
     WriterDocument writer;
     KeystrokeInserter inserter;
+    writer.waitUntilReady(inserter, "字");
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run + 1));
         writer.clear();
