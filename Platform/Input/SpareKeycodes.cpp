@@ -105,6 +105,7 @@ xcb_keycode_t SpareKeycodes::keycodeFor(xcb_keysym_t keysym)
 
 void SpareKeycodes::pressed(xcb_keycode_t keycode)
 {
+    lastPressed_ = std::chrono::steady_clock::now();
     for (Loan& loan : loans_) {
         if (loan.keycode == keycode)
             loan.lastPressed = std::chrono::steady_clock::now();
@@ -137,10 +138,7 @@ void SpareKeycodes::change(std::vector<Change> changes)
         return;
     std::sort(changes.begin(), changes.end(),
               [](const Change& a, const Change& b) { return a.first->keycode < b.first->keycode; });
-    const auto lastPressed = std::max_element(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
-        return a.first->lastPressed < b.first->lastPressed;
-    });
-    std::this_thread::sleep_until(lastPressed->first->lastPressed + settleTime);
+    std::this_thread::sleep_until(lastPressed_ + settleTime);
     for (auto run = changes.begin(); run != changes.end();) {
         auto end = std::next(run);
         while (end != changes.end() && end->first->keycode == std::prev(end)->first->keycode + 1)

@@ -18,14 +18,14 @@ class X11Connection;
 // keyboard lacks (an emoji, a letter of another script) so they can be typed.
 //
 // Every change of the key table makes each application fetch the table anew
-// when it gets to that change among its events, and some (LibreOffice) read
-// it late: a press that comes right after a change, or long after the press
-// a code was last changed for, may be read with the old table and type the
-// symbol the code had before. So symbols are lent several at a time, in one
-// change of the table, after which applications get `readTime` to take it in
-// before the first press; and a key code is given a new symbol, or given
-// back, only once the application receiving its last press has had
-// `settleTime` to read that press with the table it needs.
+// when it gets to that change among its events, and some read it late:
+// LibreOffice, while busy with key presses it has not handled yet, takes
+// presses that came after a change before the change itself, so it reads them
+// with the old table and types the symbol the code had before, or nothing.
+// So symbols are lent several at a time, in one change of the table, made
+// only once the application has had `settleTime` to handle the last key
+// pressed (on any code), after which applications get `readTime` to take the
+// change in before the first press.
 //
 // Not thread-safe: the owner serialises every use.
 class SpareKeycodes {
@@ -58,7 +58,7 @@ public:
     void lend(std::span<const xcb_keysym_t> keysyms);
     // The key code lent to `keysym`, lent now when it has none (see lend()).
     xcb_keycode_t keycodeFor(xcb_keysym_t keysym);
-    // Notes that `keycode` has just been pressed; codes not lent are ignored.
+    // Notes that `keycode` has just been pressed.
     void pressed(xcb_keycode_t keycode);
 
     bool anyLent() const;
@@ -76,13 +76,14 @@ private:
     // A loan and the symbol it is to carry (0 gives the code back).
     using Change = std::pair<Loan*, xcb_keysym_t>;
 
-    // Waits until the changed codes are settled, then makes the changes, one
+    // Waits until the last press is settled, then makes the changes, one
     // request for each run of consecutive key codes.
     void change(std::vector<Change> changes);
 
     const X11Connection& connection_;
     std::uint8_t keysymsPerKeycode_ = 0;
     std::vector<Loan> loans_;
+    std::chrono::steady_clock::time_point lastPressed_{}; // of any key
 };
 
 } // namespace Platform

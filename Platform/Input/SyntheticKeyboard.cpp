@@ -185,6 +185,9 @@ void SyntheticKeyboard::type(std::string_view text, std::chrono::duration<double
             if (const std::optional<xcb_keysym_t> keysym = keysymTyping(codePoint))
                 characters.back().push_back(*keysym);
     }
+    // Before the first press, so that the change of the key table does not
+    // wait for the presses of this text to settle.
+    lendAhead(characters);
     for (std::size_t next = 0; next < characters.size(); ++next) {
         if (stopRequested && stopRequested())
             return;
