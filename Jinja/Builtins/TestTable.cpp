@@ -4,6 +4,7 @@
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/ArgumentBinding.h"
 #include "Jinja/Runtime/Operations.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 #include <utility>
 
@@ -38,6 +39,7 @@ bool ordered(const Value& a, const Value& b)
     try {
         return holds(compare(a, b));
     } catch (const JinjaError&) {
+        WorkBudget::checkLeft();
         return false;
     }
 }

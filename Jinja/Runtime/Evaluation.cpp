@@ -26,14 +26,6 @@ namespace {
     fail("Unpacking operator can only be used in function calls");
 }
 
-// A value an operation, call, filter or slice made, charged to the rendering:
-// a step that builds a large text or array costs more than one that reads one.
-Value spentOn(Value made)
-{
-    WorkBudget::spendOn(made);
-    return made;
-}
-
 [[gnu::noinline]] Value evaluateUnaryValue(UnaryOp op, const Value& operand)
 {
     switch (op) {
@@ -81,6 +73,29 @@ Value spentOn(Value made)
     return Value::undefined();
 }
 
+// What an operator reads of its operands, charged before it reads them: the
+// texts it searches, joins or repeats and the arrays it searches or copies.
+// A key is looked up in an object without reading the object; comparisons
+// charge what they read as they go, since they stop at the first difference.
+void chargeReading(BinaryOp op, const Value& left, const Value& right)
+{
+    switch (op) {
+    case BinaryOp::in:
+    case BinaryOp::notIn:
+        WorkBudget::spendReading(left);
+        if (!right.isObject())
+            WorkBudget::spendReading(right);
+        break;
+    case BinaryOp::add:
+    case BinaryOp::concat:
+    case BinaryOp::multiply:
+        WorkBudget::spendReading(left);
+        WorkBudget::spendReading(right);
+        break;
+    default: break;
+    }
+}
+
 [[gnu::noinline]] Value evaluateBinary(const BinaryExpression& binary, const Scope& scope)
 {
     Value left = evaluateExpression(*binary.left, scope);
@@ -88,7 +103,9 @@ Value spentOn(Value made)
         return left.isTruthy() ? left : evaluateExpression(*binary.right, scope);
     if (binary.op == BinaryOp::and_)
         return left.isTruthy() ? evaluateExpression(*binary.right, scope) : left;
-    return spentOn(evaluateBinaryValues(binary.op, left, evaluateExpression(*binary.right, scope)));
+    const Value right = evaluateExpression(*binary.right, scope);
+    chargeReading(binary.op, left, right);
+    return evaluateBinaryValues(binary.op, left, right);
 }
 
 bool isSplat(const Expression& expression)
@@ -115,6 +132,7 @@ bool isSplat(const Expression& expression)
             failSplat();
         if (!spread.isArray())
             fail("Cannot unpack non-array value");
+        WorkBudget::spendReading(spread);
         values.insert(values.end(), spread.asArray().begin(), spread.asArray().end());
     }
     return values;
@@ -137,6 +155,9 @@ bool isSplat(const Expression& expression)
     }
     if (!key.isInt() || !(object.isString() || object.isArray()))
         return Value::undefined();
+    // A text is cut into its characters to find one.
+    if (object.isString())
+        WorkBudget::spendReading(object);
     return elementAt(object, key.asInt());
 }
 
@@ -160,22 +181,22 @@ bool isSplat(const Expression& expression)
     const Value start = bound(slice.start);
     const Value stop = bound(slice.stop);
     const Value step = bound(slice.step);
-    return spentOn(sliced(object, start, stop, step));
+    WorkBudget::spendReading(object);
+    return sliced(object, start, stop, step);
 }
 
 [[gnu::noinline]] Value evaluateCall(const CallExpression& call, const Scope& scope)
 {
     const Value callee = evaluateExpression(*call.callee, scope);
     const Array arguments = evaluateArguments(call.arguments, scope, true);
-    return spentOn(Interpreter::call(callee, arguments, evaluateKeywordArguments(call.keywordArguments, scope), scope));
+    return Interpreter::call(callee, arguments, evaluateKeywordArguments(call.keywordArguments, scope), scope);
 }
 
 [[gnu::noinline]] Value evaluateFilter(const FilterExpression& filter, const Scope& scope)
 {
     Value operand = evaluateExpression(*filter.operand, scope);
     const Array arguments = evaluateArguments(filter.arguments, scope, false, std::move(operand), true);
-    return spentOn(
-        applyFilter(filter.name, arguments, evaluateKeywordArguments(filter.keywordArguments, scope), scope));
+    return applyFilter(filter.name, arguments, evaluateKeywordArguments(filter.keywordArguments, scope), scope);
 }
 
 [[gnu::noinline]] Value evaluateTestExpression(const TestExpression& test, const Scope& scope)

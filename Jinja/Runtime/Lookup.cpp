@@ -3,6 +3,7 @@
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Interpreter.h"
 #include "Jinja/Runtime/Nesting.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 namespace Jinja::Interpreter {
 
@@ -17,11 +18,25 @@ std::optional<Value> functionVariable(const String& name, const Scope& scope)
     return std::nullopt;
 }
 
+// Applying a filter or test is a step of its own, as `map` and `select`
+// apply one to each element. A built-in may go through the whole of each
+// value it is given (a text's characters, a list's elements), so each is
+// charged as read before the work; what it makes is charged as it is made.
+void chargeApplying(std::span<const Value> arguments)
+{
+    WorkBudget::spend(1);
+    for (const Value& argument : arguments)
+        WorkBudget::spendReading(argument);
+}
+
 } // namespace
 
 Value applyFilter(const String& name, std::span<const Value> arguments, const KeywordArguments& keywordArguments,
                   const Scope& scope)
 {
+    chargeApplying(arguments);
+    for (const Value& argument : keywordArguments.values())
+        WorkBudget::spendReading(argument);
     if (const auto variable = functionVariable(name, scope))
         return call(*variable, arguments, keywordArguments, scope);
     const auto& filters = Filters::builtIn();
@@ -34,6 +49,7 @@ Value applyFilter(const String& name, std::span<const Value> arguments, const Ke
 
 bool evaluateTest(const String& name, std::span<const Value> arguments, const Scope& scope)
 {
+    chargeApplying(arguments);
     if (const auto variable = functionVariable(name, scope)) {
         const Value result = call(*variable, arguments, {}, scope);
         return result.isBoolean() ? result.asBoolean() : result.isTruthy();

@@ -91,6 +91,8 @@ Array itemsOf(const Value& iterable, Array& values)
     }
     if (iterable.isString()) {
         const Characters characters(iterable.asString().utf8());
+        // Charged before they are made: each is a text of its own.
+        WorkBudget::spend(static_cast<std::int64_t>(characters.size()));
         items.reserve(characters.size());
         for (std::size_t index = 0; index < characters.size(); ++index)
             items.emplace_back(characters[index]);
@@ -127,6 +129,7 @@ void bindItem(const LoopVariable& variable, const Array& items, const Array& val
 Flow executeFor(const ForStatement& loop, const Scope& scope, std::string& output)
 {
     const Value iterable = evaluateExpression(*loop.iterable, scope);
+    WorkBudget::spendReading(iterable);
     Array values;
     const Array items = itemsOf(iterable, values);
     if (items.empty())

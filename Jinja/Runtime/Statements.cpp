@@ -6,6 +6,8 @@
 #include "Jinja/Runtime/Walk.h"
 #include "Jinja/Runtime/WorkBudget.h"
 
+#include <new>
+
 namespace Jinja::Interpreter {
 
 namespace detail {
@@ -129,11 +131,20 @@ namespace {
     throw error.at(*position);
 }
 
+// Memory running out for what a template makes fails the rendering as any
+// other runtime error does, at the tag that asked for it.
+[[noreturn, gnu::noinline]] void failOutOfMemory(const std::optional<std::int64_t>& position)
+{
+    const JinjaError error(JinjaError::Kind::runtime, "Template rendering ran out of memory");
+    throw position ? error.at(*position) : error;
+}
+
 } // namespace
 
 void append(std::string& output, std::string_view text)
 {
     checkStringSize(output.size() + text.size());
+    WorkBudget::spendOnBytes(text.size());
     output += text;
 }
 
@@ -151,6 +162,8 @@ Flow walk(const NodeList& nodes, const Scope& scope, std::string& output)
             }
         } catch (const JinjaError& error) {
             rethrowAt(error, node.position);
+        } catch (const std::bad_alloc&) {
+            failOutOfMemory(node.position);
         }
     }
     return Flow::normal;

@@ -1,6 +1,7 @@
 #include "Jinja/Runtime/Value.h"
 
 #include "Jinja/Runtime/Limits.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,10 +26,22 @@ int nestedDepth(const Object& members)
     return deepest + 1;
 }
 
+// Texts of one length are compared byte by byte once their hashes agree.
+bool equalTexts(const String& first, const String& second)
+{
+    if (first.utf8().size() == second.utf8().size())
+        WorkBudget::spendOnBytes(first.utf8().size());
+    return first == second;
+}
+
 } // namespace
 
+// Made arrays and objects are charged as they are wrapped, like texts when
+// they are made; walks over a whole value (equality, hashing) and copies of
+// shared storage are charged by what they read.
 Value::Value(Array elements)
 {
+    WorkBudget::spend(static_cast<std::int64_t>(elements.size()));
     const int depth = nestedDepth(elements);
     checkNestingDepth(depth);
     payload_ = std::make_shared<Array>(std::move(elements));
@@ -37,6 +50,7 @@ Value::Value(Array elements)
 
 Value::Value(Object members)
 {
+    WorkBudget::spend(static_cast<std::int64_t>(members.size()));
     const int depth = nestedDepth(members);
     checkNestingDepth(depth);
     payload_ = std::make_shared<Object>(std::move(members));
@@ -56,8 +70,10 @@ void Value::append(Value element)
     auto& storage = std::get<ArrayStorage>(payload_);
     checkNestingDepth(element.depth() + 1);
     checkArrayCount(storage->size() + 1);
-    if (storage.use_count() > 1)
+    if (storage.use_count() > 1) {
+        WorkBudget::spendReading(*this);
         storage = std::make_shared<Array>(*storage);
+    }
     storage->push_back(std::move(element));
     depth_ = static_cast<std::uint16_t>(std::max<int>(depth_, storage->back().depth() + 1));
 }
@@ -67,8 +83,10 @@ void Value::setMember(const String& key, Value member)
     auto& storage = std::get<ObjectStorage>(payload_);
     const int depth = std::max<int>(depth_, member.depth() + 1);
     checkNestingDepth(depth);
-    if (storage.use_count() > 1)
+    if (storage.use_count() > 1) {
+        WorkBudget::spendReading(*this);
         storage = std::make_shared<Object>(*storage);
+    }
     storage->set(key, std::move(member));
     depth_ = static_cast<std::uint16_t>(depth);
 }
@@ -102,8 +120,10 @@ bool Value::isEquivalent(const Value& other) const
     if (isArray()) {
         const Array& mine = asArray();
         const Array& theirs = other.asArray();
-        return mine.size() == theirs.size() &&
-               std::equal(mine.begin(), mine.end(), theirs.begin(),
+        if (mine.size() != theirs.size())
+            return false;
+        WorkBudget::spend(static_cast<std::int64_t>(mine.size()));
+        return std::equal(mine.begin(), mine.end(), theirs.begin(),
                           [](const Value& a, const Value& b) { return a.isEquivalent(b); });
     }
     if (isObject()) {
@@ -111,6 +131,7 @@ bool Value::isEquivalent(const Value& other) const
         const Object& theirs = other.asObject();
         if (mine.count() != theirs.count())
             return false;
+        WorkBudget::spend(mine.count());
         for (std::ptrdiff_t index = 0; index < mine.count(); ++index) {
             if (!(mine.keys()[index] == theirs.keys()[index]) ||
                 !mine.values()[index].isEquivalent(theirs.values()[index]))
@@ -129,9 +150,17 @@ bool operator==(const Value& first, const Value& second)
     case 0: return first.asBoolean() == second.asBoolean();
     case 1: return first.asInt() == second.asInt();
     case 2: return first.asDouble() == second.asDouble();
-    case 3: return first.payload_ == second.payload_ || first.asString() == second.asString();
-    case 4: return first.payload_ == second.payload_ || first.asArray() == second.asArray();
-    case 5: return first.payload_ == second.payload_ || first.asObject() == second.asObject();
+    case 3: return first.payload_ == second.payload_ || equalTexts(first.asString(), second.asString());
+    case 4:
+        if (first.payload_ == second.payload_)
+            return true;
+        WorkBudget::spend(static_cast<std::int64_t>(std::min(first.asArray().size(), second.asArray().size())));
+        return first.asArray() == second.asArray();
+    case 5:
+        if (first.payload_ == second.payload_)
+            return true;
+        WorkBudget::spend(std::min(first.asObject().count(), second.asObject().count()));
+        return first.asObject() == second.asObject();
     case 6: return false;
     case 7: return first.asMacro() == second.asMacro();
     default: return true;
@@ -154,13 +183,14 @@ std::int64_t seededHash(const Value& value, std::int64_t seed)
     }
     case 3: return seededHash(value.asString(), seed);
     case 4: {
+        WorkBudget::spendReading(value);
         OrderedCollections::Hasher hasher(seed);
         hasher.combine(value.asArray().size());
         for (const Value& element : value.asArray())
             hasher.combine(element);
         return hasher.finalize();
     }
-    case 5: return seededHash(value.asObject(), seed);
+    case 5: WorkBudget::spendReading(value); return seededHash(value.asObject(), seed);
     case 7: return seededHash(value.asMacro(), seed);
     default: return seededHash(0, seed);
     }

@@ -1,6 +1,7 @@
 #include "Jinja/Runtime/EncodingError.h"
 #include "Jinja/Runtime/Limits.h"
 #include "Jinja/Runtime/Value.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 #include <algorithm>
 
@@ -16,6 +17,9 @@ rapidjson::Value encoded(const Value& value, Platform::JSON::Allocator& allocato
         return rapidjson::Value(value.asInt());
     if (value.isDouble())
         return rapidjson::Value(value.asDouble());
+    // Each text is copied into the document and each element walked, so a
+    // value holding one large text many times costs each copy.
+    WorkBudget::spendReading(value);
     if (value.isString())
         return Platform::JSON::encode(value.asString().utf8(), allocator);
     if (value.isMacro())

@@ -7,14 +7,6 @@
 
 namespace Jinja {
 
-namespace {
-
-// A text is hashed whole when it is made: 32 of its bytes cost about as much
-// as one evaluation step.
-constexpr int bytesPerUnitShift = 5;
-
-} // namespace
-
 WorkBudget::WorkBudget(std::int64_t limit) : outer_(left_), granted_(std::min(limit, left_))
 {
     left_ = granted_;
@@ -25,14 +17,14 @@ WorkBudget::~WorkBudget()
     left_ = outer_ - (granted_ - left_);
 }
 
-void WorkBudget::spendOn(const Value& made)
+void WorkBudget::spendReading(const Value& read)
 {
-    if (made.isString())
-        spend(static_cast<std::int64_t>(made.asString().utf8().size() >> bytesPerUnitShift));
-    else if (made.isArray())
-        spend(static_cast<std::int64_t>(made.asArray().size()));
-    else if (made.isObject())
-        spend(static_cast<std::int64_t>(made.asObject().size()));
+    if (read.isString())
+        spendOnBytes(read.asString().utf8().size());
+    else if (read.isArray())
+        spend(static_cast<std::int64_t>(read.asArray().size()));
+    else if (read.isObject())
+        spend(static_cast<std::int64_t>(read.asObject().size()));
 }
 
 void WorkBudget::exceeded()

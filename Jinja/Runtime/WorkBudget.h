@@ -1,12 +1,24 @@
 #pragma once
 
-// The work one rendering may do, so that a short template cannot keep its
-// caller busy for hours: every evaluation step and every loop item spends a
-// unit, and so does every element and every 32 bytes of text a step makes.
-// Once the budget is spent the rendering fails with the runtime error
-// "Template rendering exceeded its work limit". Outside a rendering nothing is
-// counted.
+// The work one rendering may do, so that a short template can neither keep its
+// caller busy for hours nor take gigabytes of memory: every evaluation step
+// and every loop item spends a unit, and so does what a step reads and what it
+// makes, by its size. Once the budget is spent the rendering fails with the
+// runtime error "Template rendering exceeded its work limit". Outside a
+// rendering nothing is counted.
+//
+// The rates: one unit for each element of an array or entry of an object that
+// a step makes or reads, one for each text it makes, and one for each 16 bytes
+// of text it makes or reads. Reading an element (a comparison, a test, a copy
+// of a value) or 16 bytes of text (cut into characters, case-mapped,
+// normalised, searched or hashed) takes about as long as a step of evaluation,
+// so a unit stands for about the same time whatever a template spends it on;
+// and reading costs as much as making, since a template can read one large
+// value again and again at the cost of a step. Everything a rendering holds it
+// made, so the budget bounds its memory too: at most 160 MB of text, or ten
+// million elements, and half that for texts made from texts that were read.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Jinja {
@@ -35,10 +47,25 @@ public:
         if (left_ < 0)
             exceeded();
     }
-    // What making `made` cost beyond its step: its text or its elements.
-    static void spendOn(const Value& made);
+    // Bytes of text read, or added to a text that is being made.
+    static void spendOnBytes(std::size_t bytes) { spend(static_cast<std::int64_t>(bytes >> bytesPerUnitShift)); }
+    // A text of `bytes` made: its storage and its bytes.
+    static void spendOnText(std::size_t bytes) { spend(1 + static_cast<std::int64_t>(bytes >> bytesPerUnitShift)); }
+    // What a step that goes through `read` once costs: the bytes of a text,
+    // the elements of an array or the entries of an object, not what they hold.
+    static void spendReading(const Value& read);
+    // Ends the rendering here when its budget is spent: for the places that
+    // turn a failure into a result, so that they do not go on working once
+    // the budget has run out.
+    static void checkLeft()
+    {
+        if (left_ < 0)
+            exceeded();
+    }
 
 private:
+    static constexpr int bytesPerUnitShift = 4;
+
     [[noreturn]] static void exceeded();
 
     // Outside any rendering, far more than any thread could spend.

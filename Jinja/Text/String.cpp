@@ -1,5 +1,6 @@
 #include "Jinja/Text/String.h"
 
+#include "Jinja/Runtime/WorkBudget.h"
 #include "OrderedCollections/HashTable/SeededHash.h"
 #include "Platform/Text/Normalization.h"
 #include "Platform/Text/UnicodeScalars.h"
@@ -16,7 +17,11 @@ std::string composedForm(const std::string& text, bool composed)
 
 } // namespace
 
-String::String(std::string text) : text_(std::move(text)), composed_(Platform::isASCII(text_) || Platform::isNFC(text_))
+// Every text a rendering makes is made here, and hashed whole: the central
+// place to charge it to the rendering's budget.
+String::String(std::string text)
+    : text_((WorkBudget::spendOnText(text.size()), std::move(text))),
+      composed_(Platform::isASCII(text_) || Platform::isNFC(text_))
 {
     hash_ = static_cast<std::uint64_t>(composed_ ? OrderedCollections::seededHash(std::string_view(text_), 0)
                                                  : OrderedCollections::seededHash(Platform::nfc(text_), 0));

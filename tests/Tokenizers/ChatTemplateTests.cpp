@@ -2,11 +2,13 @@
 
 #include "Jinja/Builtins/TemplateException.h"
 #include "Jinja/JinjaError.h"
+#include "Support/ChildMemory.h"
 #include "Tokenizers/TokenizerError.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 using namespace Tokenizers;
 using Hub::Config;
@@ -209,7 +211,7 @@ TEST(ChatTemplate, ARenderingLongerThanThePromptCouldBeIsRefusedUnencoded)
     }
     const auto plain = tokenizer({});
     EXPECT_THROW(
-        plain->applyChatTemplate(hello, ChatTemplateArgument::literal("{{ 'x' * 100000000 }}"), true, true, 16, {}),
+        plain->applyChatTemplate(hello, ChatTemplateArgument::literal("{{ 'x' * 50000000 }}"), true, true, 16, {}),
         TokenizerError);
 }
 
@@ -228,4 +230,32 @@ TEST(ChatTemplate, CompilesEachSourceOnceAndPassesTemplateErrorsOn)
     EXPECT_EQ(t->chatTemplateCompilations(), 2u) << "a failed compilation is not cached";
     EXPECT_EQ(failure<Jinja::TemplateException>([&] { t->applyChatTemplate(hello, "{{ raise_exception('no') }}"); }),
               "no");
+}
+
+// A template of a few hundred bytes neither runs away with the caller's memory
+// nor lets an allocation failure out as anything but a template error.
+TEST(ChatTemplate, ARenderingIsBoundedByItsWorkBudgetAndFailsAsATemplateWhenMemoryRunsOut)
+{
+    const auto t = tokenizer({});
+    const std::string references = "{% set ns = namespace(l=['x' * 10000000]) %}"
+                                   "{% for i in range(8) %}{% set ns.l = ns.l + ns.l %}{% endfor %}"
+                                   "{{ ns.l|map('lower')|list|length }}";
+    const TestSupport::ChildMemory child = TestSupport::runInChildWatchingMemory(200 << 20, [&] {
+        return failure<Jinja::JinjaError>([&] { t->applyChatTemplate(hello, references); }) ==
+                       "Runtime error: Template rendering exceeded its work limit"
+                   ? 0
+                   : 1;
+    });
+    EXPECT_FALSE(child.stoppedAtLimit);
+    EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0);
+    EXPECT_LT(child.peakGrowthBytes, std::size_t(200) << 20);
+
+    const Jinja::Value exhausted(
+        Jinja::Function([](std::span<const Jinja::Value>, const Jinja::KeywordArguments&,
+                           const std::shared_ptr<Jinja::Environment>&) -> Jinja::Value { throw std::bad_alloc(); }));
+    EXPECT_EQ(failure<Jinja::JinjaError>([&] {
+                  t->applyChatTemplate(hello, ChatTemplateArgument::literal("{{ f() }}"), true, false, std::nullopt,
+                                       std::nullopt, std::map<std::string, std::any>{{"f", std::any(exhausted)}});
+              }),
+              "Runtime error: Template rendering ran out of memory");
 }

@@ -3,6 +3,7 @@
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Limits.h"
 #include "Jinja/Runtime/Operations.h"
+#include "Jinja/Runtime/WorkBudget.h"
 #include "OrderedCollections/OrderedSet/OrderedSet.h"
 #include "Platform/Text/CaseMapping.h"
 #include "Platform/Text/Graphemes.h"
@@ -33,9 +34,13 @@ const Signature sumSignature{.parameters = sumParameters,
 const Signature uniqueSignature{
     .parameters = extremeParameters, .withoutInput = emptyArray, .accepts = isArray, .refused = emptyArrayInstead};
 
+// A folded text is read whole to be made anew.
 Value lowercasedUnless(bool caseSensitive, const Value& value)
 {
-    return value.isString() && !caseSensitive ? Value(Platform::lowercased(value.asString().utf8())) : value;
+    if (!value.isString() || caseSensitive)
+        return value;
+    WorkBudget::spendReading(value);
+    return Value(Platform::lowercased(value.asString().utf8()));
 }
 
 // Whether `first` comes before `second`: numbers by value and strings by
@@ -75,6 +80,7 @@ Value extreme(std::span<const Value> arguments, const KeywordArguments& keywordA
                          : comesBefore(elements[index], elements[chosen], caseSensitive))
                 chosen = index;
         } catch (const JinjaError&) {
+            WorkBudget::checkLeft();
         }
     }
     return elements[chosen];
@@ -95,7 +101,11 @@ Value list(std::span<const Value> arguments, const KeywordArguments& keywordArgu
         const auto values = input.asObject().values();
         elements.assign(values.begin(), values.end());
     } else if (input.isString()) {
-        for (std::string_view character : Platform::graphemeClusters(input.asString().utf8()))
+        const std::vector<std::string_view> characters = Platform::graphemeClusters(input.asString().utf8());
+        // Charged before they are made: each is a text of its own.
+        WorkBudget::spend(static_cast<std::int64_t>(characters.size()));
+        elements.reserve(characters.size());
+        for (std::string_view character : characters)
             elements.emplace_back(character);
     }
     return Value(std::move(elements));

@@ -2,6 +2,7 @@
 #include "Jinja/Builtins/Filters/KindChecks.h"
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Limits.h"
+#include "Jinja/Runtime/WorkBudget.h"
 #include "Platform/JSON/JSONDocument.h"
 #include "Platform/Text/CaseMapping.h"
 #include "Platform/Text/CharacterProperties.h"
@@ -300,7 +301,10 @@ Value tojson(std::span<const Value> arguments, const KeywordArguments& keywordAr
         rapidjson::Document document;
         const rapidjson::Value encoded = prologue.input.toJSON(document.GetAllocator());
         json = Platform::JSON::serialize(encoded, {.indented = indent.isInt() && indent.asInt() >= 1});
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
+        WorkBudget::checkLeft();
         return Value("null");
     }
     if (Platform::isASCII(json))

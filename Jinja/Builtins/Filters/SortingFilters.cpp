@@ -3,6 +3,7 @@
 #include "Jinja/Builtins/Filters/MergeSort.h"
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Operations.h"
+#include "Jinja/Runtime/WorkBudget.h"
 #include "Platform/Text/CaseMapping.h"
 #include "Platform/Text/CharacterSets.h"
 #include "Platform/Text/Collation.h"
@@ -26,15 +27,28 @@ const Parameter dictsortParameters[] = {
 const Signature dictsortSignature{
     .parameters = dictsortParameters, .withoutInput = emptyArray, .accepts = isObject, .refused = emptyArrayInstead};
 
+// A folded text is read whole to be made anew.
 Value folded(const Value& value, bool caseSensitive)
 {
-    return value.isString() && !caseSensitive ? Value(Platform::lowercased(value.asString().utf8())) : value;
+    if (!value.isString() || caseSensitive)
+        return value;
+    WorkBudget::spendReading(value);
+    return Value(Platform::lowercased(value.asString().utf8()));
 }
 
+// Two texts are read up to where they differ: charged for the shorter.
 int threeWay(const String& first, const String& second)
 {
+    WorkBudget::spendOnBytes(std::min(first.utf8().size(), second.utf8().size()));
     const auto order = first <=> second;
     return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+// Case is ignored by folding both texts whole.
+int compareIgnoringCase(const String& first, const String& second)
+{
+    WorkBudget::spendOnBytes(first.utf8().size() + second.utf8().size());
+    return Platform::compareIgnoringCase(first.utf8(), second.utf8());
 }
 
 // What `sort` compares an element by, folded once rather than at every comparison.
@@ -185,8 +199,8 @@ Value dictsort(std::span<const Value> arguments, const KeywordArguments& keyword
     for (const auto& [key, value] : prologue.input.asObject())
         entries.push_back({byValue ? String(value.description()) : key, Value::array({Value(key), value})});
     mergeSort(entries, [caseSensitive, reverse](const Entry& first, const Entry& second) {
-        const int order = caseSensitive ? threeWay(first.text, second.text)
-                                        : Platform::compareIgnoringCase(first.text.utf8(), second.text.utf8());
+        const int order =
+            caseSensitive ? threeWay(first.text, second.text) : compareIgnoringCase(first.text, second.text);
         return reverse ? -order : order;
     });
     Array pairs;

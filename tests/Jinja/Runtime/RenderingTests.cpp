@@ -35,15 +35,17 @@ TEST(Rendering, ARenderingEndsOnceItHasSpentItsWork)
     // Within a smaller budget, every kind of work counts: evaluation steps
     // (two to the fortieth macro calls), the texts and elements steps make,
     // and loop items.
-    const Jinja::WorkBudget budget(100'000);
     const std::string texts[] = {
         "{% macro f(n) %}{% if n %}{{ f(n - 1) }}{{ f(n - 1) }}{% endif %}{% endmacro %}{{ f(40) }}",
         "{% for a in range(1000) %}{% set t = 'x' * 1000000 %}{% endfor %}",
         "{% for a in range(1000) %}{% set t = range(30000) %}{% endfor %}",
         "{% for a in 'x' * 100000 %}{% endfor %}",
     };
-    for (const std::string& text : texts)
+    for (const std::string& text : texts) {
+        // Each its own: a spent budget leaves nothing for a rendering after it.
+        const Jinja::WorkBudget budget(100'000);
         EXPECT_EQ(rendered(text), spent) << text;
+    }
 }
 
 TEST(Rendering, ErrorsQuoteAtMostAFewHundredBytesOfAValue)

@@ -1,0 +1,104 @@
+#include "Jinja/JinjaError.h"
+#include "Jinja/RenderTesting.h"
+#include "Jinja/Runtime/WorkBudget.h"
+#include "Jinja/Template.h"
+#include "Support/ChildMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+using Jinja::Value;
+using JinjaTesting::rendered;
+
+namespace {
+
+const std::string spent = "error: Runtime error: Template rendering exceeded its work limit";
+
+// A list of 2^10 references to one text of a megabyte, and another to two
+// equal lists of 100,000 numbers: each costs a step and a thousand elements to
+// make.
+const std::string megabyteTexts = "{% set ns = namespace(l=['x' * 1000000], b='x' * 1000000) %}"
+                                  "{% for i in range(10) %}{% set ns.l = ns.l + ns.l %}{% endfor %}";
+const std::string numberLists = "{% set ns = namespace(l=[range(100000), range(100000)]) %}"
+                                "{% for i in range(9) %}{% set ns.l = ns.l + ns.l %}{% endfor %}";
+
+} // namespace
+
+// Each template reads one large value again and again, a step at a time:
+// charged a unit a step, they ran for minutes to hours under the budget.
+TEST(WorkBudget, AStepIsChargedWhatItReads)
+{
+    const std::string loop = "{% set b = 'x' * 1000000 %}{% set l = range(100000) %}"
+                             "{% for i in range(1000000) %}";
+    const std::string texts[] = {
+        loop + "{% if b|length %}{% endif %}{% endfor %}",
+        loop + "{% set r = l|reject('number')|list %}{% endfor %}",
+        loop + "{% if -1 in l %}{% endif %}{% endfor %}",
+        loop + "{% if 'y' in b %}{% endif %}{% endfor %}",
+        loop + "{% if [-1]|select('in', l) %}{% endif %}{% endfor %}",
+        loop + "{% if b.startswith('y') or b.split('y') or b.strip() %}{% endif %}{% endfor %}",
+        loop + "{% if b[0] and b[1:2] and b|first and b|wordcount %}{% endif %}{% endfor %}",
+        loop + "{% for c in b %}{% break %}{% endfor %}{% endfor %}",
+        loop + "{% if b < b ~ 'y' and b == b ~ '' %}{% endif %}{% endfor %}",
+        loop + "{% if [l] == [l + []] %}{% endif %}{% endfor %}",
+        loop + "{% set c = l %}{% set ns = namespace(m=l) %}{% endfor %}",
+        megabyteTexts + "{{ ns.l|sort(case_sensitive=true)|length }}",
+        megabyteTexts + "{{ ns.l|max(case_sensitive=true)|length }}",
+        megabyteTexts + "{{ ns.l|tojson|length }}",
+        megabyteTexts + "{{ ns.l|unique|length }}",
+        numberLists + "{{ ns.l|unique(case_sensitive=true)|length }}",
+        numberLists + "{{ ns.l|tojson|length }}",
+    };
+    // Copying a shared object to change it reads all of it.
+    Jinja::Object entries;
+    for (int index = 0; index < 100'000; ++index)
+        entries.set(Jinja::String(std::to_string(index)), Value(index));
+    const Jinja::Template::Context context{{"o", Value(std::move(entries))}};
+    const std::string copies = "{% for i in range(1000000) %}{% set d = o %}{% set d.k = i %}{% endfor %}";
+
+    for (const std::string& text : texts) {
+        // A tenth of a rendering's budget, so that each ends fast.
+        const Jinja::WorkBudget budget(1'000'000);
+        EXPECT_EQ(rendered(text), spent) << text;
+    }
+    const Jinja::WorkBudget budget(1'000'000);
+    EXPECT_EQ(rendered(copies, context), spent);
+}
+
+// Each makes a fresh text of ten megabytes for every reference to one such
+// text in a list: charged an element apiece, 256 references took 2.5 GB.
+TEST(WorkBudget, AStepIsChargedTheTextsItMakesAsItMakesThem)
+{
+    const std::string references = "{% set ns = namespace(l=['x' * 10000000]) %}"
+                                   "{% for i in range(8) %}{% set ns.l = ns.l + ns.l %}{% endfor %}";
+    const std::string texts[] = {
+        references + "{{ ns.l|sort|length }}",
+        references + "{{ ns.l|map('lower')|list|length }}",
+        references + "{{ ns.l|map('upper')|list|length }}",
+        references + "{{ ns.l|map('trim')|list|length }}",
+    };
+    for (const std::string& text : texts) {
+        const TestSupport::ChildMemory child =
+            TestSupport::runInChildWatchingMemory(200 << 20, [&] { return rendered(text) == spent ? 0 : 1; });
+        EXPECT_FALSE(child.stoppedAtLimit) << text;
+        EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << text;
+        EXPECT_LT(child.peakGrowthBytes, std::size_t(200) << 20) << text;
+    }
+}
+
+TEST(WorkBudget, MemoryRunningOutFailsTheRenderingAtItsTag)
+{
+    const Value exhausted(
+        Jinja::Function([](std::span<const Value>, const Jinja::KeywordArguments&,
+                           const std::shared_ptr<Jinja::Environment>&) -> Value { throw std::bad_alloc(); }));
+    try {
+        Jinja::Template("line\n  {{ f() }}").render({{"f", exhausted}});
+        FAIL() << "rendered";
+    } catch (const Jinja::JinjaError& error) {
+        EXPECT_EQ(error.kind(), Jinja::JinjaError::Kind::runtime);
+        EXPECT_STREQ(error.what(), "Runtime error: Template rendering ran out of memory");
+        EXPECT_EQ(error.line(), 2);
+        EXPECT_EQ(error.column(), 3);
+    }
+}
