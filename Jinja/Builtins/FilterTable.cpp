@@ -1,6 +1,17 @@
 #include "Jinja/Builtins/Filters/Filters.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 namespace Jinja::Filters {
+
+namespace {
+
+void chargeReading(const Value& argument, Reading reading)
+{
+    if (reading == Reading::everything || (reading == Reading::texts && argument.isString()))
+        WorkBudget::spendReading(argument);
+}
+
+} // namespace
 
 const std::unordered_map<String, Function>& builtIn()
 {
@@ -31,6 +42,10 @@ Prologue begin(std::span<const Value> arguments, const KeywordArguments& keyword
         prologue.result = signature.refused(prologue.input);
         return prologue;
     }
+    for (const Value& argument : arguments)
+        chargeReading(argument, signature.reading);
+    for (const Value& argument : keywordArguments.values())
+        chargeReading(argument, signature.reading);
     prologue.bound = resolveCallArguments(arguments.empty() ? arguments : arguments.subspan(1), keywordArguments,
                                           signature.parameters);
     return prologue;

@@ -1,6 +1,7 @@
 #include "Jinja/Builtins/TestRules.h"
 
 #include "Jinja/Runtime/Operations.h"
+#include "Jinja/Runtime/WorkBudget.h"
 #include "Platform/Text/CaseMapping.h"
 
 #include <cmath>
@@ -42,18 +43,24 @@ bool isDivisibleBy(const Value& value, const Value& divisor)
     return std::fmod(value.asNumber(), divisor.asNumber()) == 0;
 }
 
+// Tests look at a value's kind or a number, or compare, which charges what it
+// reads; these three read a text or a list whole.
 bool isUpper(const Value& value)
 {
+    WorkBudget::spendReading(value);
     return value.isString() && String(Platform::uppercased(value.asString().utf8())) == value.asString();
 }
 
 bool isLower(const Value& value)
 {
+    WorkBudget::spendReading(value);
     return value.isString() && String(Platform::lowercased(value.asString().utf8())) == value.asString();
 }
 
 bool isIn(const Value& value, const Value& container)
 {
+    if (!container.isObject())
+        WorkBudget::spendReading(container);
     if (container.isString() || container.isObject())
         return value.isString() && !(container.isString() && value.asString().empty()) && isContained(value, container);
     if (container.isArray()) {

@@ -27,6 +27,19 @@ void WorkBudget::spendReading(const Value& read)
         spend(static_cast<std::int64_t>(read.asObject().size()));
 }
 
+void WorkBudget::spendReading(std::span<const Value> arguments)
+{
+    for (const Value& argument : arguments)
+        spendReading(argument);
+}
+
+void WorkBudget::spendReading(std::span<const Value> arguments, const KeywordArguments& keywordArguments)
+{
+    spendReading(arguments);
+    for (const Value& argument : keywordArguments.values())
+        spendReading(argument);
+}
+
 void WorkBudget::exceeded()
 {
     throw JinjaError(JinjaError::Kind::runtime, "Template rendering exceeded its work limit");

@@ -18,12 +18,13 @@
 // made, so the budget bounds its memory too: at most 160 MB of text, or ten
 // million elements, and half that for texts made from texts that were read.
 
+#include "Jinja/Runtime/Value.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace Jinja {
-
-class Value;
 
 // Published chat templates spend a few thousand units on a conversation of
 // ten messages and well under a million on thousands of messages; ten million
@@ -54,6 +55,10 @@ public:
     // What a step that goes through `read` once costs: the bytes of a text,
     // the elements of an array or the entries of an object, not what they hold.
     static void spendReading(const Value& read);
+    // What a built-in is given, each value charged as read: a built-in may
+    // go through the whole of any of them.
+    static void spendReading(std::span<const Value> arguments);
+    static void spendReading(std::span<const Value> arguments, const KeywordArguments& keywordArguments);
     // Ends the rendering here when its budget is spent: for the places that
     // turn a failure into a result, so that they do not go on working once
     // the budget has run out.

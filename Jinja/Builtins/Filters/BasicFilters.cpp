@@ -2,6 +2,7 @@
 #include "Jinja/Builtins/RandomSource.h"
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Limits.h"
+#include "Jinja/Runtime/WorkBudget.h"
 #include "Jinja/Text/Characters.h"
 #include "Platform/Text/CaseMapping.h"
 
@@ -48,6 +49,7 @@ const Signature lowerSignature{
 const Signature lengthSignature{
     .parameters = {},
     .withoutInput = []() -> Value { fail("length filter requires string, array, or object"); },
+    .reading = Reading::texts,
 };
 
 const Parameter joinParameters[] = {{"separator", Value("")}, {"attribute", Value::null()}};
@@ -59,10 +61,12 @@ const Signature joinSignature{
 };
 
 const Parameter defaultParameters[] = {{"default_value", std::nullopt}, {"boolean", Value(false)}};
-const Signature defaultSignature{.parameters = defaultParameters};
+const Signature defaultSignature{.parameters = defaultParameters, .reading = Reading::nothing};
 
 // first, last, random and reverse: nothing to bind, undefined without input.
-const Signature elementSignature{.parameters = {}, .withoutInput = undefinedResult};
+// All but reverse take one element of an array.
+const Signature elementSignature{.parameters = {}, .withoutInput = undefinedResult, .reading = Reading::texts};
+const Signature reverseSignature{.parameters = {}, .withoutInput = undefinedResult};
 
 // first and last: the end character of a string or element of an array.
 Value endItem(std::span<const Value> arguments, const KeywordArguments& keywordArguments, bool fromEnd,
@@ -130,6 +134,8 @@ Value join(std::span<const Value> arguments, const KeywordArguments& keywordArgu
         texts.push_back(attribute.isNull() ? element.description() : memberOf(element, attribute).description());
         size += texts.back().size() + (texts.size() > 1 ? separator.asString().utf8().size() : 0);
         checkStringSize(size);
+        // Each element's text is made before the whole, and held beside it.
+        WorkBudget::spendOnBytes(texts.back().size());
     }
     std::string joined;
     joined.reserve(size);
@@ -186,7 +192,7 @@ Value random(std::span<const Value> arguments, const KeywordArguments& keywordAr
 
 Value reverse(std::span<const Value> arguments, const KeywordArguments& keywordArguments, const Environment&)
 {
-    Prologue prologue = begin(arguments, keywordArguments, elementSignature);
+    Prologue prologue = begin(arguments, keywordArguments, reverseSignature);
     if (prologue.result)
         return *prologue.result;
     const Value& input = prologue.input;

@@ -12,8 +12,9 @@ namespace Jinja::Filters {
 
 namespace {
 
-const Signature listSignature{.parameters = {}, .withoutInput = emptyArray};
-const Signature itemsSignature = listSignature;
+// An array is given back as it is.
+const Signature listSignature{.parameters = {}, .withoutInput = emptyArray, .reading = Reading::texts};
+const Signature itemsSignature{.parameters = {}, .withoutInput = emptyArray};
 
 const Parameter extremeParameters[] = {{"case_sensitive", Value(false)}, {"attribute", Value::null()}};
 const Signature extremeSignature{.parameters = extremeParameters,

@@ -19,6 +19,17 @@ namespace Jinja::Filters {
 // Built once, on first use, and never changed. Names are case-sensitive.
 const std::unordered_map<String, Function>& builtIn();
 
+// How much of its arguments a filter reads, charged to the rendering's work
+// budget before its own work.
+enum class Reading {
+    // Each of them whole, the piped value first: most filters go through all of it.
+    everything,
+    // Texts whole, cut into their characters, but arrays and objects at one place only.
+    texts,
+    // Nothing: the piped value is handed on as it is or looked up in.
+    nothing,
+};
+
 // How a filter meets its arguments before its own work.
 struct Signature {
     std::span<const Parameter> parameters;
@@ -29,6 +40,7 @@ struct Signature {
     // (it may throw instead); absent when it checks after binding.
     bool (*accepts)(const Value& input) = nullptr;
     Value (*refused)(const Value& input) = nullptr;
+    Reading reading = Reading::everything;
 };
 
 // The piped value and the parameters bound from the rest, or the result the
@@ -40,8 +52,8 @@ struct Prologue {
 };
 
 // The steps every filter takes first: no piped value, then a kind checked
-// before binding, then binding what follows the piped value. Binding errors
-// propagate.
+// before binding, then charging what it reads and binding what follows the
+// piped value. Binding errors propagate.
 Prologue begin(std::span<const Value> arguments, const KeywordArguments& keywordArguments, const Signature& signature);
 
 using Environment = std::shared_ptr<Jinja::Environment>;

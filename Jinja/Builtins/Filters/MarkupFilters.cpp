@@ -13,7 +13,8 @@ namespace {
 
 const Signature stringSignature{
     .parameters = {}, .withoutInput = emptyText, .accepts = isString, .refused = emptyTextInstead};
-const Signature safeSignature{.parameters = {}, .withoutInput = emptyText};
+const Signature safeSignature{.parameters = {}, .withoutInput = emptyText, .reading = Reading::nothing};
+const Signature formatSignature{.parameters = {}, .withoutInput = emptyText};
 
 const Parameter wordwrapParameters[] = {{"width", Value(79)},
                                         {"break_long_words", Value(true)},
@@ -166,7 +167,7 @@ Value format(std::span<const Value> arguments, const KeywordArguments& keywordAr
         return emptyText();
     if (arguments.size() == 1 || !arguments.front().isString())
         return arguments.front();
-    const Prologue prologue = begin(arguments, keywordArguments, safeSignature);
+    const Prologue prologue = begin(arguments, keywordArguments, formatSignature);
     const std::string_view text = prologue.input.asString().utf8();
     std::size_t next = 1;
     std::string result;

@@ -3,6 +3,7 @@
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Interpreter.h"
 #include "Jinja/Runtime/Limits.h"
+#include "Jinja/Runtime/WorkBudget.h"
 
 namespace Jinja::Filters {
 
@@ -26,7 +27,8 @@ const Signature sliceSignature = arraySignature(sliceParameters);
 const Signature mapSignature = arraySignature(mapParameters);
 const Signature selectSignature = arraySignature(selectParameters);
 const Signature selectattrSignature = arraySignature(selectattrParameters);
-const Signature attrSignature{.parameters = attrParameters, .withoutInput = [] { return Value::undefined(); }};
+const Signature attrSignature{
+    .parameters = attrParameters, .withoutInput = [] { return Value::undefined(); }, .reading = Reading::nothing};
 
 // The elements whose value passes the test named by `testName`, or whose
 // value is truthy without one; with `keep` false, the others. The test's
@@ -84,6 +86,8 @@ Value slice(std::span<const Value> arguments, const KeywordArguments& keywordArg
                         ? maximumArrayCount + 1
                         : static_cast<std::size_t>(count.asInt()));
     const auto slices = static_cast<std::size_t>(count.asInt());
+    // Charged before they are made: each slice is an array of its own.
+    WorkBudget::spend(static_cast<std::int64_t>(slices));
     const Array& elements = prologue.input.asArray();
     const std::size_t rows = elements.size() / slices + (elements.size() % slices != 0 ? 1 : 0);
     Array result;

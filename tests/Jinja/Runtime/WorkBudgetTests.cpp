@@ -25,9 +25,10 @@ const std::string numberLists = "{% set ns = namespace(l=[range(100000), range(1
 
 } // namespace
 
-// Each template reads one large value again and again, a step at a time:
-// charged a unit a step, they ran for minutes to hours under the budget.
-TEST(WorkBudget, AStepIsChargedWhatItReads)
+// Each template reads one large value again and again, a step at a time, or
+// makes many values in one step: charged a unit a step, they ran for minutes
+// to hours under the budget, or took gigabytes.
+TEST(WorkBudget, AStepIsChargedWhatItReadsAndMakes)
 {
     const std::string loop = "{% set b = 'x' * 1000000 %}{% set l = range(100000) %}"
                              "{% for i in range(1000000) %}";
@@ -49,6 +50,9 @@ TEST(WorkBudget, AStepIsChargedWhatItReads)
         megabyteTexts + "{{ ns.l|unique|length }}",
         numberLists + "{{ ns.l|unique(case_sensitive=true)|length }}",
         numberLists + "{{ ns.l|tojson|length }}",
+        // Made before they are wrapped: ten million arrays, a gigabyte of text.
+        "{{ [1]|slice(10000000)|length }}",
+        megabyteTexts + "{{ ns.l|join|length }}",
     };
     // Copying a shared object to change it reads all of it.
     Jinja::Object entries;
