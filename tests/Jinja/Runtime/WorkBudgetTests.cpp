@@ -70,6 +70,24 @@ TEST(WorkBudget, AStepIsChargedWhatItReadsAndMakes)
     EXPECT_EQ(rendered(copies, context), spent);
 }
 
+// Looking a large value's kind, size, end or member up, or handing it on,
+// reads nothing of the rest of it: ten thousand such looks at a list of
+// 100,000 numbers and a text of a megabyte fit the budget many times over.
+TEST(WorkBudget, LookingAtALargeValueWithoutGoingThroughItCostsAStep)
+{
+    Jinja::Object entries;
+    for (int index = 0; index < 100'000; ++index)
+        entries.set(Jinja::String(std::to_string(index)), Value(index));
+    const Jinja::Template::Context context{{"d", Value(std::move(entries))}};
+    EXPECT_EQ(rendered("{% set l = range(100000) %}{% set b = 'x' * 1000000 %}{% set n = namespace(c=0) %}"
+                       "{% for i in range(10000) %}"
+                       "{% if l|length and l|first == 0 and l|last and l|list and l|default(1) and l is iterable "
+                       "and b is string and b|attr('k') is undefined and d['7'] == 7 and d.get('7') "
+                       "and '7' in d and l[5] %}{% set n.c = n.c + 1 %}{% endif %}{% endfor %}{{ n.c }}",
+                       context),
+              "10000");
+}
+
 // Each makes a fresh text of ten megabytes for every reference to one such
 // text in a list: charged an element apiece, 256 references took 2.5 GB.
 TEST(WorkBudget, AStepIsChargedTheTextsItMakesAsItMakesThem)
