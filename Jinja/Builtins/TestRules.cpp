@@ -47,14 +47,18 @@ bool isDivisibleBy(const Value& value, const Value& divisor)
 // reads; these three read a text or a list whole.
 bool isUpper(const Value& value)
 {
+    if (!value.isString())
+        return false;
     WorkBudget::spendReading(value);
-    return value.isString() && String(Platform::uppercased(value.asString().utf8())) == value.asString();
+    return String(Platform::uppercased(value.asString().utf8())) == value.asString();
 }
 
 bool isLower(const Value& value)
 {
+    if (!value.isString())
+        return false;
     WorkBudget::spendReading(value);
-    return value.isString() && String(Platform::lowercased(value.asString().utf8())) == value.asString();
+    return String(Platform::lowercased(value.asString().utf8())) == value.asString();
 }
 
 bool isIn(const Value& value, const Value& container)

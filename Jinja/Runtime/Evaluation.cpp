@@ -181,7 +181,10 @@ bool isSplat(const Expression& expression)
     const Value start = bound(slice.start);
     const Value stop = bound(slice.stop);
     const Value step = bound(slice.step);
-    WorkBudget::spendReading(object);
+    // A text is cut into its characters; an array is read only where the
+    // slice takes an element, which the array it makes is charged for.
+    if (object.isString())
+        WorkBudget::spendReading(object);
     return sliced(object, start, stop, step);
 }
 

@@ -27,15 +27,10 @@ void WorkBudget::spendReading(const Value& read)
         spend(static_cast<std::int64_t>(read.asObject().size()));
 }
 
-void WorkBudget::spendReading(std::span<const Value> arguments)
+void WorkBudget::spendReading(std::span<const Value> arguments, const KeywordArguments& keywordArguments)
 {
     for (const Value& argument : arguments)
         spendReading(argument);
-}
-
-void WorkBudget::spendReading(std::span<const Value> arguments, const KeywordArguments& keywordArguments)
-{
-    spendReading(arguments);
     for (const Value& argument : keywordArguments.values())
         spendReading(argument);
 }

@@ -26,10 +26,11 @@
 
 namespace Jinja {
 
-// Published chat templates spend a few thousand units on a conversation of
-// ten messages and well under a million on thousands of messages; ten million
-// is a few seconds of work, far past any of them, and still ends a runaway
-// template before its caller gives up waiting.
+// Published chat templates spend about a thousand units on a conversation of
+// ten messages, up to a million on two thousand messages of a kilobyte and up
+// to three million on two messages of 3 MB, near the longest rendering a
+// tokenizer takes; ten million is a few seconds of work, past any of them, and
+// still ends a runaway template before its caller gives up waiting.
 inline constexpr std::int64_t renderingWorkLimit = 10'000'000;
 
 class WorkBudget {
@@ -55,9 +56,8 @@ public:
     // What a step that goes through `read` once costs: the bytes of a text,
     // the elements of an array or the entries of an object, not what they hold.
     static void spendReading(const Value& read);
-    // What a built-in is given, each value charged as read: a built-in may
+    // What a built-in function is given, each value charged as read: it may
     // go through the whole of any of them.
-    static void spendReading(std::span<const Value> arguments);
     static void spendReading(std::span<const Value> arguments, const KeywordArguments& keywordArguments);
     // Ends the rendering here when its budget is spent: for the places that
     // turn a failure into a result, so that they do not go on working once
