@@ -1,7 +1,6 @@
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/ErrorText.h"
 #include "Jinja/Runtime/Operations.h"
-#include "Jinja/Runtime/WorkBudget.h"
 #include "Platform/Text/CharacterSearch.h"
 
 #include <algorithm>
@@ -18,7 +17,6 @@ int compare(const Value& left, const Value& right)
         return first < second ? -1 : first > second ? 1 : 0;
     }
     if (left.isString() && right.isString()) {
-        WorkBudget::spendOnBytes(std::min(left.asString().utf8().size(), right.asString().utf8().size()));
         const auto order = left.asString() <=> right.asString();
         return order < 0 ? -1 : order > 0 ? 1 : 0;
     }

@@ -49,8 +49,14 @@ public:
         if (left_ < 0)
             exceeded();
     }
-    // Bytes of text read, or added to a text that is being made.
-    static void spendOnBytes(std::size_t bytes) { spend(static_cast<std::int64_t>(bytes >> bytesPerUnitShift)); }
+    // Bytes of text read, or added to a text that is being made. Fewer bytes
+    // than a unit's cost nothing, and touch no counter on the hot paths of
+    // comparing and hashing short texts.
+    static void spendOnBytes(std::size_t bytes)
+    {
+        if (bytes >> bytesPerUnitShift != 0)
+            spend(static_cast<std::int64_t>(bytes >> bytesPerUnitShift));
+    }
     // A text of `bytes` made: its storage and its bytes.
     static void spendOnText(std::size_t bytes) { spend(1 + static_cast<std::int64_t>(bytes >> bytesPerUnitShift)); }
     // What a step that goes through `read` once costs: the bytes of a text,

@@ -5,6 +5,8 @@
 #include "Platform/Text/Normalization.h"
 #include "Platform/Text/UnicodeScalars.h"
 
+#include <algorithm>
+
 namespace Jinja {
 
 namespace {
@@ -27,16 +29,22 @@ String::String(std::string text)
                                                  : OrderedCollections::seededHash(Platform::nfc(text_), 0));
 }
 
+// Texts that are not composed are composed anew, whole, to be compared.
 bool String::equalComposedForms(const String& first, const String& second)
 {
+    WorkBudget::spendOnBytes(first.text_.size() + second.text_.size());
     return composedForm(first.text_, first.composed_) == composedForm(second.text_, second.composed_);
 }
 
 std::strong_ordering operator<=>(const String& first, const String& second)
 {
     // std::string compares its chars as unsigned, which is code point order.
-    if (first.composed_ && second.composed_)
+    // It reads up to the first difference, at most the shorter text.
+    if (first.composed_ && second.composed_) {
+        WorkBudget::spendOnBytes(std::min(first.text_.size(), second.text_.size()));
         return first.text_.compare(second.text_) <=> 0;
+    }
+    WorkBudget::spendOnBytes(first.text_.size() + second.text_.size());
     return composedForm(first.text_, first.composed_).compare(composedForm(second.text_, second.composed_)) <=> 0;
 }
 

@@ -36,10 +36,8 @@ Value folded(const Value& value, bool caseSensitive)
     return Value(Platform::lowercased(value.asString().utf8()));
 }
 
-// Two texts are read up to where they differ: charged for the shorter.
 int threeWay(const String& first, const String& second)
 {
-    WorkBudget::spendOnBytes(std::min(first.utf8().size(), second.utf8().size()));
     const auto order = first <=> second;
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
