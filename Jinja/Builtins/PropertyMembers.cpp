@@ -20,15 +20,17 @@ struct MethodEntry {
 };
 
 // The method bound to `receiver`, which it keeps a copy of. Every string
-// method goes through its text, so a call is charged the text as read, as
-// every call is its arguments; an object's methods read one entry or make
-// what they list.
+// method goes through its text and the texts it is given, so a call is
+// charged them as read; an object's methods read one entry or make what they
+// list.
 Value bound(const Value& receiver, const MethodEntry& entry)
 {
     return Value(Function([receiver, entry](std::span<const Value> arguments, const KeywordArguments& keywordArguments,
                                             const std::shared_ptr<Environment>&) {
-        if (receiver.isString())
+        if (receiver.isString()) {
             WorkBudget::spendReading(receiver);
+            WorkBudget::spendReading(arguments, keywordArguments);
+        }
         return entry.method(receiver, resolveCallArguments(arguments, keywordArguments, entry.parameters));
     }));
 }

@@ -2,7 +2,6 @@
 #include "Jinja/Runtime/Nesting.h"
 #include "Jinja/Runtime/RenderScopes.h"
 #include "Jinja/Runtime/Walk.h"
-#include "Jinja/Runtime/WorkBudget.h"
 
 namespace Jinja::Interpreter {
 
@@ -34,7 +33,6 @@ Value call(const Value& callee, std::span<const Value> arguments, const KeywordA
     const NestingGuard nesting(NestingGuard::Kind::call);
     if (callee.isMacro())
         return callMacro(callee.asMacro(), arguments, keywordArguments, scope);
-    WorkBudget::spendReading(arguments, keywordArguments);
     return callee.asFunction()(arguments, keywordArguments, scope);
 }
 

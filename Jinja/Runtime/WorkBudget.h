@@ -62,8 +62,7 @@ public:
     // What a step that goes through `read` once costs: the bytes of a text,
     // the elements of an array or the entries of an object, not what they hold.
     static void spendReading(const Value& read);
-    // What a built-in function is given, each value charged as read: it may
-    // go through the whole of any of them.
+    // What a string method is given, each value charged as read.
     static void spendReading(std::span<const Value> arguments, const KeywordArguments& keywordArguments);
     // Ends the rendering here when its budget is spent: for the places that
     // turn a failure into a result, so that they do not go on working once

@@ -18,7 +18,7 @@ const std::string spent = "error: Runtime error: Template rendering exceeded its
 // A list of 2^10 references to one text of a megabyte, and another to two
 // equal lists of 100,000 numbers: each costs a step and a thousand elements to
 // make.
-const std::string megabyteTexts = "{% set ns = namespace(l=['x' * 1000000], b='x' * 1000000) %}"
+const std::string megabyteTexts = "{% set ns = namespace(l=['x' * 1000000]) %}"
                                   "{% for i in range(10) %}{% set ns.l = ns.l + ns.l %}{% endfor %}";
 const std::string numberLists = "{% set ns = namespace(l=[range(100000), range(100000)]) %}"
                                 "{% for i in range(9) %}{% set ns.l = ns.l + ns.l %}{% endfor %}";
@@ -43,7 +43,6 @@ TEST(WorkBudget, AStepIsChargedWhatItReadsAndMakes)
         loop + "{% for c in b %}{% break %}{% endfor %}{% endfor %}",
         loop + "{% if b < b ~ 'y' and b == b ~ '' %}{% endif %}{% endfor %}",
         loop + "{% if [l] == [l + []] %}{% endif %}{% endfor %}",
-        loop + "{% set c = l %}{% set ns = namespace(m=l) %}{% endfor %}",
         megabyteTexts + "{{ ns.l|sort(case_sensitive=true)|length }}",
         megabyteTexts + "{{ ns.l|max(case_sensitive=true)|length }}",
         megabyteTexts + "{{ ns.l|tojson|length }}",
@@ -70,7 +69,7 @@ TEST(WorkBudget, AStepIsChargedWhatItReadsAndMakes)
     EXPECT_EQ(rendered(copies, context), spent);
 }
 
-// Looking a large value's kind, size, end or member up, or handing it on,
+// Looking up a large value's kind, size, ends or members, or handing it on,
 // reads nothing of the rest of it: ten thousand such looks at a list of
 // 100,000 numbers and a text of a megabyte fit the budget many times over.
 TEST(WorkBudget, LookingAtALargeValueWithoutGoingThroughItCostsAStep)
@@ -79,13 +78,14 @@ TEST(WorkBudget, LookingAtALargeValueWithoutGoingThroughItCostsAStep)
     for (int index = 0; index < 100'000; ++index)
         entries.set(Jinja::String(std::to_string(index)), Value(index));
     const Jinja::Template::Context context{{"d", Value(std::move(entries))}};
-    EXPECT_EQ(rendered("{% set l = range(100000) %}{% set b = 'x' * 1000000 %}{% set n = namespace(c=0) %}"
-                       "{% for i in range(10000) %}"
-                       "{% if l|length and l|first == 0 and l|last and l|list and l|default(1) and l is iterable "
-                       "and b is string and b|attr('k') is undefined and d['7'] == 7 and d.get('7') "
-                       "and '7' in d and l[5] %}{% set n.c = n.c + 1 %}{% endif %}{% endfor %}{{ n.c }}",
-                       context),
-              "10000");
+    EXPECT_EQ(
+        rendered("{% set l = range(100000) %}{% set b = 'x' * 1000000 %}{% set n = namespace(c=0) %}"
+                 "{% for i in range(10000) %}"
+                 "{% if l|length and l|first == 0 and l|last and l|list and l|default(1) and l is iterable "
+                 "and b is string and b|attr('k') is undefined and d['7'] == 7 and d.get('7') "
+                 "and '7' in d and l[5] and namespace(m=l).m %}{% set n.c = n.c + 1 %}{% endif %}{% endfor %}{{ n.c }}",
+                 context),
+        "10000");
 }
 
 // Each makes a fresh text of ten megabytes for every reference to one such
