@@ -28,8 +28,8 @@ namespace Jinja {
 
 // Published chat templates spend about a thousand units on a conversation of
 // ten messages, up to a million on two thousand messages of a kilobyte and up
-// to three million on two messages of 3 MB, near the longest rendering a
-// tokenizer takes; ten million is a few seconds of work, past any of them, and
+// to three million on two messages of 3 MB, close to the 8 MB their tokenizers
+// render at most; ten million is a few seconds of work, past any of them, and
 // still ends a runaway template before its caller gives up waiting.
 inline constexpr std::int64_t renderingWorkLimit = 10'000'000;
 
