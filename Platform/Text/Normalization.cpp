@@ -1,58 +1,220 @@
 #include "Platform/Text/Normalization.h"
 
+#include "Platform/Text/UnicodeScalars.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+#include <vector>
 
 namespace Platform {
 namespace {
 
 using Instance = const icu::Normalizer2* (*)(UErrorCode&);
 
-std::string normalized(std::string_view text, Instance instance)
+// A form is checked and produced by its own instance; its decomposition (the
+// canonical one for C and D, the compatibility one for KC and KD) tells where
+// runs of combining marks lie and, for C and KC, is what gets composed.
+struct Form {
+    Instance instance;
+    Instance decomposition;
+    bool composes;
+};
+
+// ICU puts each mark of a run into canonical order by insertion, so a run of
+// marks out of order costs the square of its length: "a" and 40,000 pairs of
+// U+0301 U+0316 take seconds. Runs up to this length are left to ICU.
+constexpr std::size_t longestRunForICU = 32;
+
+// Every text is asked this, so it must cost far less than ICU's own check. A
+// run longer than the limit spans at least 2 * (limit + 1) bytes (each
+// non-starter takes two or more), so a code point looked at every
+// `sampleSpacing` bytes, found at most three bytes further on, lies in it;
+// only around a non-starter found that way is the run measured.
+constexpr int32_t sampleSpacing = 2 * static_cast<int32_t>(longestRunForICU) - 4;
+
+bool hasLongRunOfNonStarters(std::string_view text, const icu::Normalizer2& decomposition)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    // Code points below U+0300 are boundaries in every form; an ill-formed
+    // sequence (negative) is copied by ICU, which never reorders across it.
+    const auto isNonStarter = [&](UChar32 c) { return c >= 0x300 && !decomposition.hasBoundaryBefore(c); };
+    for (int32_t sample = 0; sample < length; sample += sampleSpacing) {
+        while (sample < length && U8_IS_TRAIL(bytes[sample]))
+            ++sample;
+        if (sample == length)
+            break;
+        int32_t end = sample;
+        UChar32 c = 0;
+        U8_NEXT(bytes, end, length, c);
+        if (!isNonStarter(c))
+            continue;
+        std::size_t run = 1;
+        for (int32_t start = sample; start > 0 && run <= longestRunForICU; ++run) {
+            U8_PREV(bytes, 0, start, c);
+            if (!isNonStarter(c))
+                break;
+        }
+        for (; end < length && run <= longestRunForICU; ++run) {
+            U8_NEXT(bytes, end, length, c);
+            if (!isNonStarter(c))
+                break;
+        }
+        if (run > longestRunForICU)
+            return true;
+        sample = end;
+    }
+    return false;
+}
+
+void appendUTF8(std::string& text, UChar32 codePoint)
+{
+    uint8_t bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, codePoint);
+    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+// The decomposition with each run of non-starters put in canonical order by a
+// stable sort on combining class: n log n in the run where ICU's insertion is
+// quadratic. Ill-formed sequences are copied and end a run, as ICU does.
+std::string decomposedInCanonicalOrder(std::string_view text, const icu::Normalizer2& decomposition)
+{
+    struct Mark {
+        uint8_t combiningClass;
+        UChar32 codePoint;
+    };
+    std::string result;
+    result.reserve(text.size());
+    std::vector<Mark> run;
+    const auto endRun = [&] {
+        std::stable_sort(run.begin(), run.end(),
+                         [](const Mark& a, const Mark& b) { return a.combiningClass < b.combiningClass; });
+        for (const Mark& mark : run)
+            appendUTF8(result, mark.codePoint);
+        run.clear();
+    };
+    const auto add = [&](UChar32 codePoint) {
+        const uint8_t combiningClass = decomposition.getCombiningClass(codePoint);
+        if (combiningClass == 0) {
+            endRun();
+            appendUTF8(result, codePoint);
+        } else {
+            run.push_back({combiningClass, codePoint});
+        }
+    };
+    icu::UnicodeString mapping;
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::optional<CodePointAt> at = codePointAt(text, offset);
+        if (!at) {
+            const std::size_t end = nextCodePointBoundary(text, offset);
+            endRun();
+            result.append(text.substr(offset, end - offset));
+            offset = end;
+            continue;
+        }
+        const auto codePoint = static_cast<UChar32>(at->codePoint);
+        if (decomposition.getDecomposition(codePoint, mapping)) {
+            for (int32_t index = 0; index < mapping.length(); index += U16_LENGTH(mapping.char32At(index)))
+                add(mapping.char32At(index));
+        } else {
+            add(codePoint);
+        }
+        offset = at->end;
+    }
+    endRun();
+    return result;
+}
+
+std::string normalizedByICU(std::string_view text, const icu::Normalizer2& normalizer)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = instance(status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    const icu::StringPiece input(text.data(), static_cast<int32_t>(text.size()));
-    // Most text is already in the form; checking is much cheaper than rewriting.
-    if (normalizer->isNormalizedUTF8(input, status) && U_SUCCESS(status))
-        return std::string(text);
-    status = U_ZERO_ERROR;
     std::string result;
     icu::StringByteSink<std::string> sink(&result, static_cast<int32_t>(text.size()));
-    normalizer->normalizeUTF8(0, input, sink, nullptr, status);
+    normalizer.normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+                             status);
     return U_SUCCESS(status) ? result : std::string(text);
 }
 
-} // namespace
-
-std::string nfc(std::string_view text)
-{
-    return normalized(text, &icu::Normalizer2::getNFCInstance);
-}
-std::string nfd(std::string_view text)
-{
-    return normalized(text, &icu::Normalizer2::getNFDInstance);
-}
-std::string nfkc(std::string_view text)
-{
-    return normalized(text, &icu::Normalizer2::getNFKCInstance);
-}
-std::string nfkd(std::string_view text)
-{
-    return normalized(text, &icu::Normalizer2::getNFKDInstance);
-}
-
-bool isNFC(std::string_view text)
+// ICU's check for form C, like its normalization, sorts each run it looks
+// at, so texts with long runs are normalized here and compared instead.
+std::string normalizedInCanonicalOrder(std::string_view text, const Form& form)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    const icu::Normalizer2* decomposition = form.decomposition(status);
+    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string decomposed = decomposedInCanonicalOrder(text, *decomposition);
+    // Composing text already in canonical order keeps ICU linear; composing
+    // the compatibility decomposition canonically gives form KC.
+    return form.composes ? normalizedByICU(decomposed, *composition) : decomposed;
+}
+
+bool hasLongRunOfNonStarters(std::string_view text, const Form& form)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* decomposition = form.decomposition(status);
+    return U_SUCCESS(status) && hasLongRunOfNonStarters(text, *decomposition);
+}
+
+bool isNormalizedByICU(std::string_view text, const Form& form)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = form.instance(status);
     if (U_FAILURE(status))
         return false;
     const bool normalized =
         normalizer->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
     return U_SUCCESS(status) && normalized;
+}
+
+std::string normalized(std::string_view text, const Form& form)
+{
+    if (hasLongRunOfNonStarters(text, form))
+        return normalizedInCanonicalOrder(text, form);
+    // Most text is already in the form; checking is much cheaper than rewriting.
+    if (isNormalizedByICU(text, form))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = form.instance(status);
+    return U_SUCCESS(status) ? normalizedByICU(text, *normalizer) : std::string(text);
+}
+
+const Form formC{&icu::Normalizer2::getNFCInstance, &icu::Normalizer2::getNFDInstance, true};
+const Form formD{&icu::Normalizer2::getNFDInstance, &icu::Normalizer2::getNFDInstance, false};
+const Form formKC{&icu::Normalizer2::getNFKCInstance, &icu::Normalizer2::getNFKDInstance, true};
+const Form formKD{&icu::Normalizer2::getNFKDInstance, &icu::Normalizer2::getNFKDInstance, false};
+
+} // namespace
+
+std::string nfc(std::string_view text)
+{
+    return normalized(text, formC);
+}
+std::string nfd(std::string_view text)
+{
+    return normalized(text, formD);
+}
+std::string nfkc(std::string_view text)
+{
+    return normalized(text, formKC);
+}
+std::string nfkd(std::string_view text)
+{
+    return normalized(text, formKD);
+}
+
+bool isNFC(std::string_view text)
+{
+    if (hasLongRunOfNonStarters(text, formC))
+        return normalizedInCanonicalOrder(text, formC) == text;
+    return isNormalizedByICU(text, formC);
 }
 
 } // namespace Platform

@@ -8,6 +8,8 @@
 #include "Platform/Text/UnicodeScalars.h"
 
 #include <gtest/gtest.h>
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
 
 using namespace Platform;
 
@@ -236,6 +238,70 @@ TEST(Normalization, ProducesEachForm)
         EXPECT_EQ(nfkc(c.text), c.kc) << c.text;
         EXPECT_EQ(nfkd(c.text), c.kd) << c.text;
     }
+}
+
+// Long runs of marks out of canonical order take a path of their own; each
+// form must still give exactly what the platform library gives, with marks
+// that decompose to several (U+0F73, U+0344), a compatibility mark (U+FF9E),
+// letters that compose, Hangul and ill-formed bytes around the runs.
+TEST(Normalization, LongRunsOfMarksOutOfOrderGiveTheLibrarysForms)
+{
+    using Instance = const icu::Normalizer2* (*)(UErrorCode&);
+    const auto byLibrary = [](const std::string& text, Instance instance) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::string result;
+        icu::StringByteSink<std::string> sink(&result);
+        instance(status)->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                                        nullptr, status);
+        EXPECT_TRUE(U_SUCCESS(status));
+        return result;
+    };
+    const struct {
+        const char* before;
+        const char* repeated;
+        int times;
+        const char* after;
+    } cases[] = {
+        {"a", "\u0301\u0316", 200, ""},
+        {"\u00E9", "\u0301\u0F73\u0316\u0344\u0323", 100, "x"},
+        {"\uFF76", "\u0301\uFF9E", 150, "\uFF9E"},
+        {"\uD55C", "\u0308\u0323\u0F73", 120, "\u11AB\u1161"},
+        {"\u1100", "\u0F72\u0F71\u0345", 150, "\xFF\u0301e\u0301\xE3\x81"},
+        {"\xC3", "\u0316\u0301\u05B0", 150, "\u0627\u0654"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.before;
+        for (int i = 0; i < c.times; ++i)
+            text += c.repeated;
+        text += c.after;
+        EXPECT_EQ(nfc(text), byLibrary(text, &icu::Normalizer2::getNFCInstance)) << c.repeated;
+        EXPECT_EQ(nfd(text), byLibrary(text, &icu::Normalizer2::getNFDInstance)) << c.repeated;
+        EXPECT_EQ(nfkc(text), byLibrary(text, &icu::Normalizer2::getNFKCInstance)) << c.repeated;
+        EXPECT_EQ(nfkd(text), byLibrary(text, &icu::Normalizer2::getNFKDInstance)) << c.repeated;
+        EXPECT_EQ(isNFC(text), byLibrary(text, &icu::Normalizer2::getNFCInstance) == text) << c.repeated;
+        EXPECT_TRUE(isNFC(nfc(text))) << c.repeated;
+    }
+}
+
+// The library sorts marks into canonical order by insertion, quadratic in the
+// run; here a run of 80,000 marks must take no longer than its length allows.
+TEST(Normalization, AHostileRunOfMarksIsNormalizedInLinearTime)
+{
+    std::string text = "a";
+    std::string below;
+    std::string above;
+    for (int i = 0; i < 40000; ++i) {
+        text += "\u0301\u0316";
+        below += "\u0316";
+        above += "\u0301";
+    }
+    EXPECT_EQ(nfd(text), "a" + below + above);
+    EXPECT_EQ(nfkd(text), "a" + below + above);
+    const std::string composed = "\u00E1" + below + above.substr(2);
+    EXPECT_EQ(nfc(text), composed);
+    EXPECT_EQ(nfkc(text), composed);
+    EXPECT_FALSE(isNFC(text));
+    EXPECT_TRUE(isNFC(composed));
 }
 
 TEST(Graphemes, NextBoundaryEndsTheCharacterHoldingAnOffset)
