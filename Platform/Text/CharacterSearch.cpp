@@ -6,9 +6,7 @@
 
 #include <algorithm>
 
-#include <unicode/bytestream.h>
 #include <unicode/edits.h>
-#include <unicode/normalizer2.h>
 
 namespace Platform {
 namespace {
@@ -42,17 +40,11 @@ ComposedText::ComposedText(std::string_view written) : written_(written)
 {
     if (isComposed(written))
         return;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    icu::StringByteSink<std::string> sink(&owned_, static_cast<int32_t>(written.size()));
-    if (U_SUCCESS(status))
-        normalizer->normalizeUTF8(0, icu::StringPiece(written.data(), static_cast<int32_t>(written.size())), sink,
-                                  &changes_, status);
     // Without its composed form the text is searched as it is written.
-    if (U_FAILURE(status)) {
-        owned_.clear();
+    if (std::optional<std::string> composed = nfcRecordingChanges(written, changes_))
+        owned_ = std::move(*composed);
+    else
         changes_.reset();
-    }
     position_ = changes_.getFineIterator();
 }
 

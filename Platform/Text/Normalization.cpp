@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unicode/bytestream.h>
+#include <unicode/edits.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
@@ -18,11 +19,10 @@ using Instance = const icu::Normalizer2* (*)(UErrorCode&);
 
 // A form is checked and produced by its own instance; its decomposition (the
 // canonical one for C and D, the compatibility one for KC and KD) tells where
-// runs of combining marks lie and, for C and KC, is what gets composed.
+// runs of combining marks lie.
 struct Form {
     Instance instance;
     Instance decomposition;
-    bool composes;
 };
 
 // ICU puts each mark of a run into canonical order by insertion, so a run of
@@ -80,17 +80,16 @@ void appendUTF8(std::string& text, UChar32 codePoint)
     text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
-// The decomposition with each run of non-starters put in canonical order by a
-// stable sort on combining class: n log n in the run where ICU's insertion is
-// quadratic. Ill-formed sequences are copied and end a run, as ICU does.
-std::string decomposedInCanonicalOrder(std::string_view text, const icu::Normalizer2& decomposition)
+// Appends the decomposition of a well-formed piece of text with its runs of
+// non-starters put in canonical order by a stable sort on combining class:
+// n log n in the run where ICU's insertion is quadratic.
+void appendDecomposedInCanonicalOrder(std::string& result, std::string_view piece,
+                                      const icu::Normalizer2& decomposition)
 {
     struct Mark {
         uint8_t combiningClass;
         UChar32 codePoint;
     };
-    std::string result;
-    result.reserve(text.size());
     std::vector<Mark> run;
     const auto endRun = [&] {
         std::stable_sort(run.begin(), run.end(),
@@ -109,15 +108,8 @@ std::string decomposedInCanonicalOrder(std::string_view text, const icu::Normali
         }
     };
     icu::UnicodeString mapping;
-    for (std::size_t offset = 0; offset < text.size();) {
-        const std::optional<CodePointAt> at = codePointAt(text, offset);
-        if (!at) {
-            const std::size_t end = nextCodePointBoundary(text, offset);
-            endRun();
-            result.append(text.substr(offset, end - offset));
-            offset = end;
-            continue;
-        }
+    for (std::size_t offset = 0; offset < piece.size();) {
+        const std::optional<CodePointAt> at = codePointAt(piece, offset);
         const auto codePoint = static_cast<UChar32>(at->codePoint);
         if (decomposition.getDecomposition(codePoint, mapping)) {
             for (int32_t index = 0; index < mapping.length(); index += U16_LENGTH(mapping.char32At(index)))
@@ -128,32 +120,89 @@ std::string decomposedInCanonicalOrder(std::string_view text, const icu::Normali
         offset = at->end;
     }
     endRun();
+}
+
+// The text with each piece that holds a long run (from a boundary to the
+// next) replaced by its decomposition in canonical order, everything else as
+// written: canonically equivalent, and for the form's decomposition
+// equivalent in the compatibility sense too, so ICU gives the same form from
+// it, now in linear time. Each changed piece is recorded in `changes`.
+std::string withLongRunsInOrder(std::string_view text, const icu::Normalizer2& decomposition, icu::Edits* changes)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t pieceStart = 0;
+    std::size_t run = 0;
+    const auto endPiece = [&](std::size_t end) {
+        const std::string_view written = text.substr(pieceStart, end - pieceStart);
+        const std::size_t madeStart = result.size();
+        if (run > longestRunForICU)
+            appendDecomposedInCanonicalOrder(result, written, decomposition);
+        else
+            result.append(written);
+        if (changes && !written.empty()) {
+            const std::string_view made = std::string_view(result).substr(madeStart);
+            // What is kept at the start, such as a letter before its marks,
+            // stays a place a search may match up to.
+            const auto kept = static_cast<std::size_t>(
+                std::mismatch(written.begin(), written.end(), made.begin(), made.end()).first - written.begin());
+            if (kept != 0)
+                changes->addUnchanged(static_cast<int32_t>(kept));
+            if (kept != written.size() || kept != made.size())
+                changes->addReplace(static_cast<int32_t>(written.size() - kept),
+                                    static_cast<int32_t>(made.size() - kept));
+        }
+        pieceStart = end;
+        run = 0;
+    };
+    for (std::size_t offset = 0; offset < text.size();) {
+        const std::optional<CodePointAt> at = codePointAt(text, offset);
+        if (!at) {
+            // An ill-formed sequence is a piece of its own, which ICU copies.
+            endPiece(offset);
+            offset = nextCodePointBoundary(text, offset);
+            endPiece(offset);
+            continue;
+        }
+        if (decomposition.hasBoundaryBefore(static_cast<UChar32>(at->codePoint)))
+            endPiece(offset);
+        else
+            ++run;
+        offset = at->end;
+    }
+    endPiece(text.size());
     return result;
 }
 
-std::string normalizedByICU(std::string_view text, const icu::Normalizer2& normalizer)
+std::optional<std::string> normalizedByICU(std::string_view text, const icu::Normalizer2& normalizer,
+                                           icu::Edits* changes)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::string result;
     icu::StringByteSink<std::string> sink(&result, static_cast<int32_t>(text.size()));
-    normalizer.normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+    normalizer.normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, changes,
                              status);
-    return U_SUCCESS(status) ? result : std::string(text);
+    return U_SUCCESS(status) ? std::optional(std::move(result)) : std::nullopt;
 }
 
-// ICU's check for form C, like its normalization, sorts each run it looks
-// at, so texts with long runs are normalized here and compared instead.
-std::string normalizedInCanonicalOrder(std::string_view text, const Form& form)
+// The text in the form, with the pieces that changed recorded in `changes`
+// when asked; none when ICU fails.
+std::optional<std::string> normalizedWith(std::string_view text, const Form& form, bool hasLongRun, icu::Edits* changes)
 {
     UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = form.instance(status);
     const icu::Normalizer2* decomposition = form.decomposition(status);
-    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))
-        return std::string(text);
-    std::string decomposed = decomposedInCanonicalOrder(text, *decomposition);
-    // Composing text already in canonical order keeps ICU linear; composing
-    // the compatibility decomposition canonically gives form KC.
-    return form.composes ? normalizedByICU(decomposed, *composition) : decomposed;
+        return std::nullopt;
+    if (!hasLongRun)
+        return normalizedByICU(text, *normalizer, changes);
+    icu::Edits ordering;
+    icu::Edits normalizing;
+    const std::string ordered = withLongRunsInOrder(text, *decomposition, changes ? &ordering : nullptr);
+    std::optional<std::string> result = normalizedByICU(ordered, *normalizer, changes ? &normalizing : nullptr);
+    if (result && changes)
+        changes->mergeAndAppend(ordering, normalizing, status);
+    return U_SUCCESS(status) ? result : std::nullopt;
 }
 
 bool hasLongRunOfNonStarters(std::string_view text, const Form& form)
@@ -176,20 +225,18 @@ bool isNormalizedByICU(std::string_view text, const Form& form)
 
 std::string normalized(std::string_view text, const Form& form)
 {
-    if (hasLongRunOfNonStarters(text, form))
-        return normalizedInCanonicalOrder(text, form);
+    // ICU's check, like its normalization, sorts each run it looks at.
+    const bool hasLongRun = hasLongRunOfNonStarters(text, form);
     // Most text is already in the form; checking is much cheaper than rewriting.
-    if (isNormalizedByICU(text, form))
+    if (!hasLongRun && isNormalizedByICU(text, form))
         return std::string(text);
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = form.instance(status);
-    return U_SUCCESS(status) ? normalizedByICU(text, *normalizer) : std::string(text);
+    return normalizedWith(text, form, hasLongRun, nullptr).value_or(std::string(text));
 }
 
-const Form formC{&icu::Normalizer2::getNFCInstance, &icu::Normalizer2::getNFDInstance, true};
-const Form formD{&icu::Normalizer2::getNFDInstance, &icu::Normalizer2::getNFDInstance, false};
-const Form formKC{&icu::Normalizer2::getNFKCInstance, &icu::Normalizer2::getNFKDInstance, true};
-const Form formKD{&icu::Normalizer2::getNFKDInstance, &icu::Normalizer2::getNFKDInstance, false};
+const Form formC{&icu::Normalizer2::getNFCInstance, &icu::Normalizer2::getNFDInstance};
+const Form formD{&icu::Normalizer2::getNFDInstance, &icu::Normalizer2::getNFDInstance};
+const Form formKC{&icu::Normalizer2::getNFKCInstance, &icu::Normalizer2::getNFKDInstance};
+const Form formKD{&icu::Normalizer2::getNFKDInstance, &icu::Normalizer2::getNFKDInstance};
 
 } // namespace
 
@@ -213,8 +260,13 @@ std::string nfkd(std::string_view text)
 bool isNFC(std::string_view text)
 {
     if (hasLongRunOfNonStarters(text, formC))
-        return normalizedInCanonicalOrder(text, formC) == text;
+        return normalizedWith(text, formC, true, nullptr) == text;
     return isNormalizedByICU(text, formC);
+}
+
+std::optional<std::string> nfcRecordingChanges(std::string_view text, icu::Edits& changes)
+{
+    return normalizedWith(text, formC, hasLongRunOfNonStarters(text, formC), &changes);
 }
 
 } // namespace Platform

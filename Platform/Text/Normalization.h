@@ -2,8 +2,10 @@
 
 // Unicode normalization forms of UTF-8 text.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unicode/edits.h>
 
 namespace Platform {
 
@@ -20,5 +22,10 @@ std::string nfkd(std::string_view text);
 // without normalising it. The quick check answers most texts from a table;
 // only characters that may combine with their neighbours are looked at closer.
 bool isNFC(std::string_view text);
+
+// Form C, with each piece that composing changed recorded in `changes`, so
+// that places in the result can be traced back to the text; none when the text
+// cannot be normalized.
+std::optional<std::string> nfcRecordingChanges(std::string_view text, icu::Edits& changes);
 
 } // namespace Platform

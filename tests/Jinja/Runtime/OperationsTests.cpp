@@ -170,3 +170,14 @@ TEST(Operations, Membership)
     EXPECT_EQ(outcome([] { return Value(Jinja::isContained(Value(1), Value(5))); }),
               "error: Runtime error: 'in' operator requires iterable on right side (5)");
 }
+
+// A downloaded template may search text holding a long run of marks out of
+// canonical order; comparing it composed must not take the square of its length.
+TEST(Operations, MembershipInTextWithAHostileRunOfMarks)
+{
+    std::string text = "a";
+    for (int i = 0; i < 40000; ++i)
+        text += "\u0301\u0316";
+    EXPECT_FALSE(Jinja::isContained(Value("a"), Value(text)));
+    EXPECT_TRUE(Jinja::isContained(Value("x"), Value(text + "x")));
+}
