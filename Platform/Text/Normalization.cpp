@@ -19,16 +19,26 @@ using Instance = const icu::Normalizer2* (*)(UErrorCode&);
 
 // A form is checked and produced by its own instance; its decomposition (the
 // canonical one for C and D, the compatibility one for KC and KD) tells where
-// runs of combining marks lie.
+// runs of combining marks lie. Both are null when ICU cannot load its data.
 struct Form {
-    Instance instance;
-    Instance decomposition;
+    const icu::Normalizer2* instance = nullptr;
+    const icu::Normalizer2* decomposition = nullptr;
 };
+
+// Looked up once: every text a template makes is checked, and asking ICU for
+// its instances each time costs more than the check of a short text.
+Form loadedForm(Instance instance, Instance decomposition)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const Form form{instance(status), decomposition(status)};
+    return U_SUCCESS(status) ? form : Form{};
+}
 
 // ICU puts each mark of a run into canonical order by insertion, so a run of
 // marks out of order costs the square of its length: "a" and 40,000 pairs of
-// U+0301 U+0316 take seconds. Runs up to this length are left to ICU.
-constexpr std::size_t longestRunForICU = 32;
+// U+0301 U+0316 take seconds. Runs up to this length are left to ICU, which
+// then spends on each mark at most a step for each other mark of its run.
+constexpr std::size_t longestRunForICU = 128;
 
 // Every text is asked this, so it must cost far less than ICU's own check. A
 // run longer than the limit spans at least 2 * (limit + 1) bytes (each
@@ -39,6 +49,9 @@ constexpr int32_t sampleSpacing = 2 * static_cast<int32_t>(longestRunForICU) - 4
 
 bool hasLongRunOfNonStarters(std::string_view text, const icu::Normalizer2& decomposition)
 {
+    // Most texts a template or tokenizer asks about are short words.
+    if (text.size() <= 2 * longestRunForICU)
+        return false;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     // Code points below U+0300 are boundaries in every form; an ill-formed
@@ -189,17 +202,15 @@ std::optional<std::string> normalizedByICU(std::string_view text, const icu::Nor
 // when asked; none when ICU fails.
 std::optional<std::string> normalizedWith(std::string_view text, const Form& form, bool hasLongRun, icu::Edits* changes)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = form.instance(status);
-    const icu::Normalizer2* decomposition = form.decomposition(status);
-    if (U_FAILURE(status))
+    if (!form.instance)
         return std::nullopt;
     if (!hasLongRun)
-        return normalizedByICU(text, *normalizer, changes);
+        return normalizedByICU(text, *form.instance, changes);
     icu::Edits ordering;
     icu::Edits normalizing;
-    const std::string ordered = withLongRunsInOrder(text, *decomposition, changes ? &ordering : nullptr);
-    std::optional<std::string> result = normalizedByICU(ordered, *normalizer, changes ? &normalizing : nullptr);
+    const std::string ordered = withLongRunsInOrder(text, *form.decomposition, changes ? &ordering : nullptr);
+    std::optional<std::string> result = normalizedByICU(ordered, *form.instance, changes ? &normalizing : nullptr);
+    UErrorCode status = U_ZERO_ERROR;
     if (result && changes)
         changes->mergeAndAppend(ordering, normalizing, status);
     return U_SUCCESS(status) ? result : std::nullopt;
@@ -207,19 +218,16 @@ std::optional<std::string> normalizedWith(std::string_view text, const Form& for
 
 bool hasLongRunOfNonStarters(std::string_view text, const Form& form)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* decomposition = form.decomposition(status);
-    return U_SUCCESS(status) && hasLongRunOfNonStarters(text, *decomposition);
+    return form.decomposition && hasLongRunOfNonStarters(text, *form.decomposition);
 }
 
 bool isNormalizedByICU(std::string_view text, const Form& form)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = form.instance(status);
-    if (U_FAILURE(status))
+    if (!form.instance)
         return false;
+    UErrorCode status = U_ZERO_ERROR;
     const bool normalized =
-        normalizer->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
+        form.instance->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
     return U_SUCCESS(status) && normalized;
 }
 
@@ -230,43 +238,60 @@ std::string normalized(std::string_view text, const Form& form)
     // Most text is already in the form; checking is much cheaper than rewriting.
     if (!hasLongRun && isNormalizedByICU(text, form))
         return std::string(text);
-    return normalizedWith(text, form, hasLongRun, nullptr).value_or(std::string(text));
+    std::optional<std::string> result = normalizedWith(text, form, hasLongRun, nullptr);
+    return result ? std::move(*result) : std::string(text);
 }
 
-const Form formC{&icu::Normalizer2::getNFCInstance, &icu::Normalizer2::getNFDInstance};
-const Form formD{&icu::Normalizer2::getNFDInstance, &icu::Normalizer2::getNFDInstance};
-const Form formKC{&icu::Normalizer2::getNFKCInstance, &icu::Normalizer2::getNFKDInstance};
-const Form formKD{&icu::Normalizer2::getNFKDInstance, &icu::Normalizer2::getNFKDInstance};
+const Form& formC()
+{
+    static const Form form = loadedForm(&icu::Normalizer2::getNFCInstance, &icu::Normalizer2::getNFDInstance);
+    return form;
+}
+const Form& formD()
+{
+    static const Form form = loadedForm(&icu::Normalizer2::getNFDInstance, &icu::Normalizer2::getNFDInstance);
+    return form;
+}
+const Form& formKC()
+{
+    static const Form form = loadedForm(&icu::Normalizer2::getNFKCInstance, &icu::Normalizer2::getNFKDInstance);
+    return form;
+}
+const Form& formKD()
+{
+    static const Form form = loadedForm(&icu::Normalizer2::getNFKDInstance, &icu::Normalizer2::getNFKDInstance);
+    return form;
+}
 
 } // namespace
 
 std::string nfc(std::string_view text)
 {
-    return normalized(text, formC);
+    return normalized(text, formC());
 }
 std::string nfd(std::string_view text)
 {
-    return normalized(text, formD);
+    return normalized(text, formD());
 }
 std::string nfkc(std::string_view text)
 {
-    return normalized(text, formKC);
+    return normalized(text, formKC());
 }
 std::string nfkd(std::string_view text)
 {
-    return normalized(text, formKD);
+    return normalized(text, formKD());
 }
 
 bool isNFC(std::string_view text)
 {
-    if (hasLongRunOfNonStarters(text, formC))
-        return normalizedWith(text, formC, true, nullptr) == text;
-    return isNormalizedByICU(text, formC);
+    if (hasLongRunOfNonStarters(text, formC()))
+        return normalizedWith(text, formC(), true, nullptr) == text;
+    return isNormalizedByICU(text, formC());
 }
 
 std::optional<std::string> nfcRecordingChanges(std::string_view text, icu::Edits& changes)
 {
-    return normalizedWith(text, formC, hasLongRunOfNonStarters(text, formC), &changes);
+    return normalizedWith(text, formC(), hasLongRunOfNonStarters(text, formC()), &changes);
 }
 
 } // namespace Platform
