@@ -3,6 +3,7 @@
 
 #include "Jinja/JinjaError.h"
 #include "Jinja/Template.h"
+#include "Support/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 using Jinja::JinjaError;
 using Jinja::Template;
+using TestSupport::repeated;
 
 namespace {
 
@@ -46,14 +48,6 @@ void onSmallStack(const std::function<void()>& work)
     ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attributes);
-}
-
-std::string repeated(std::string_view piece, int count)
-{
-    std::string text;
-    for (int index = 0; index < count; ++index)
-        text += piece;
-    return text;
 }
 
 } // namespace

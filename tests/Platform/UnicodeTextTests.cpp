@@ -387,7 +387,7 @@ TEST(CharacterProperties, ClassifyCodePoints)
     }
     EXPECT_EQ(firstCodePoint("\u00E9x"), U'\u00E9');
     EXPECT_EQ(firstCodePoint(""), std::nullopt);
-    EXPECT_EQ(firstCodePoint("\xFFa"), std::nullopt);
+    EXPECT_EQ(firstCodePoint("\xFFz"), std::nullopt);
 }
 
 TEST(Normalization, TellsComposedTextApart)

@@ -1,4 +1,5 @@
 #include "Jinja/RenderTesting.h"
+#include "Support/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +7,7 @@
 
 using Jinja::Value;
 using JinjaTesting::RenderCase;
-
-namespace {
-
-std::string repeated(std::string_view piece, std::size_t count)
-{
-    std::string text;
-    for (std::size_t made = 0; made < count; ++made)
-        text += piece;
-    return text;
-}
-
-} // namespace
+using TestSupport::repeated;
 
 // Runs of 40,000 characters that join by what comes before them, searched by
 // every operation that searches text: each ends at once, where asking about

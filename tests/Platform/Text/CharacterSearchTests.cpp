@@ -1,4 +1,5 @@
 #include "Platform/Text/CharacterSearch.h"
+#include "Support/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +7,9 @@
 #include <vector>
 
 using Platform::TextRange;
+using TestSupport::repeated;
 
 namespace {
-
-std::string repeated(std::string_view piece, std::size_t count)
-{
-    std::string text;
-    for (std::size_t made = 0; made < count; ++made)
-        text += piece;
-    return text;
-}
 
 std::vector<TextRange> allMatches(std::string_view text, std::string_view pattern)
 {
