@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/file.h>
@@ -20,32 +19,29 @@
 
 namespace TestSupport {
 
-// The desktop's turn, held while it lives: whoever maps a window, takes the
-// focus or presses keys on the shared desktop holds it, so that no other test
-// takes the focus from under it. Outside the headless desktop (offscreen) it
-// holds nothing.
+// The desktop's turn: whoever maps a window, takes the focus or presses keys
+// on the shared desktop takes it, so that no other test takes the focus from
+// under it. A process takes it once and holds it until it exits, since what a
+// test leaves behind as its process ends (spare key codes given back once
+// their last press has settled, windows closing) still changes the desktop
+// the next test types into. Outside the headless desktop (offscreen) it holds
+// nothing.
 class DesktopLock {
 public:
-    DesktopLock()
+    DesktopLock() { [[maybe_unused]] static const int descriptor = take(); }
+
+private:
+    static int take()
     {
         const char* run = std::getenv("QEL_DESKTOP_RUN");
         if (!run || !*run)
-            return;
+            return -1;
         const std::string lock = std::string(run) + "/desktop.lock";
-        descriptor_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (descriptor_ < 0 || flock(descriptor_, LOCK_EX) != 0)
+        const int descriptor = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor < 0 || flock(descriptor, LOCK_EX) != 0)
             throw std::runtime_error("cannot lock " + lock);
+        return descriptor; // closed, and so unlocked, when the process exits
     }
-    ~DesktopLock()
-    {
-        if (descriptor_ >= 0)
-            close(descriptor_); // also unlocks
-    }
-    DesktopLock(const DesktopLock&) = delete;
-    DesktopLock& operator=(const DesktopLock&) = delete;
-
-private:
-    int descriptor_ = -1;
 };
 
 class DesktopTest : public testing::Test {
@@ -58,13 +54,8 @@ protected:
             ASSERT_TRUE(value && *value) << variable << " is not set: this test needs the headless desktop; run it "
                                          << "through scripts/test or .ci/desktop.sh";
         }
-        lock_.emplace();
+        DesktopLock();
     }
-
-    void TearDown() override { lock_.reset(); }
-
-private:
-    std::optional<DesktopLock> lock_;
 };
 
 } // namespace TestSupport
