@@ -242,56 +242,50 @@ std::string normalized(std::string_view text, const Form& form)
     return result ? std::move(*result) : std::string(text);
 }
 
-const Form& formC()
+// The four forms, looked up together the first time any is asked for.
+struct Forms {
+    Form c, d, kc, kd;
+};
+
+const Forms& forms()
 {
-    static const Form form = loadedForm(&icu::Normalizer2::getNFCInstance, &icu::Normalizer2::getNFDInstance);
-    return form;
-}
-const Form& formD()
-{
-    static const Form form = loadedForm(&icu::Normalizer2::getNFDInstance, &icu::Normalizer2::getNFDInstance);
-    return form;
-}
-const Form& formKC()
-{
-    static const Form form = loadedForm(&icu::Normalizer2::getNFKCInstance, &icu::Normalizer2::getNFKDInstance);
-    return form;
-}
-const Form& formKD()
-{
-    static const Form form = loadedForm(&icu::Normalizer2::getNFKDInstance, &icu::Normalizer2::getNFKDInstance);
-    return form;
+    using icu::Normalizer2;
+    static const Forms loaded{loadedForm(&Normalizer2::getNFCInstance, &Normalizer2::getNFDInstance),
+                              loadedForm(&Normalizer2::getNFDInstance, &Normalizer2::getNFDInstance),
+                              loadedForm(&Normalizer2::getNFKCInstance, &Normalizer2::getNFKDInstance),
+                              loadedForm(&Normalizer2::getNFKDInstance, &Normalizer2::getNFKDInstance)};
+    return loaded;
 }
 
 } // namespace
 
 std::string nfc(std::string_view text)
 {
-    return normalized(text, formC());
+    return normalized(text, forms().c);
 }
 std::string nfd(std::string_view text)
 {
-    return normalized(text, formD());
+    return normalized(text, forms().d);
 }
 std::string nfkc(std::string_view text)
 {
-    return normalized(text, formKC());
+    return normalized(text, forms().kc);
 }
 std::string nfkd(std::string_view text)
 {
-    return normalized(text, formKD());
+    return normalized(text, forms().kd);
 }
 
 bool isNFC(std::string_view text)
 {
-    if (hasLongRunOfNonStarters(text, formC()))
-        return normalizedWith(text, formC(), true, nullptr) == text;
-    return isNormalizedByICU(text, formC());
+    if (hasLongRunOfNonStarters(text, forms().c))
+        return normalizedWith(text, forms().c, true, nullptr) == text;
+    return isNormalizedByICU(text, forms().c);
 }
 
 std::optional<std::string> nfcRecordingChanges(std::string_view text, icu::Edits& changes)
 {
-    return normalizedWith(text, formC(), hasLongRunOfNonStarters(text, formC()), &changes);
+    return normalizedWith(text, forms().c, hasLongRunOfNonStarters(text, forms().c), &changes);
 }
 
 } // namespace Platform
