@@ -102,8 +102,11 @@ cat >"$run/bus.conf" <<BUS
 BUS
 start dbus-daemon --config-file="$run/bus.conf" --nofork --nopidfile >"$run/dbus.log" 2>&1
 
+# Without -noreset the server resets whenever its last client leaves: a probe
+# below that connects and leaves before the window manager and the tray have
+# connected sets off a reset, which turns away whichever connects during it.
 exec 3>"$run/display"
-start Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension XTEST >"$run/xvfb.log" 2>&1
+start Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension XTEST -noreset >"$run/xvfb.log" 2>&1
 exec 3>&-
 
 mkdir -p "$run/pulse/runtime" "$run/pulse/home"

@@ -533,10 +533,11 @@ TEST_F(QelApplicationTest, AStartAfterTheRunningOneWasKilledRunsNormally)
 
 TEST_F(QelApplicationTest, WithoutASystemTrayItSaysSoAndTheToggleSignalStillDictates)
 {
-    // An X server of its own, with no tray host on it.
+    // An X server of its own, with no tray host on it, that stays as it is
+    // between the program's connections.
     const fs::path displayFile = home / "display";
     QProcess server;
-    server.start("sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>" +
+    server.start("sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>" +
                                   QString::fromStdString(TestSupport::shellQuoted(displayFile.string()))});
     ASSERT_TRUE(server.waitForStarted());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !TestSupport::fileContents(displayFile).empty(); }));
