@@ -9,6 +9,7 @@
 #include "Tokenizers/PreTokenizers/PreTokenizerFactory.h"
 #include "Tokenizers/StageConfig.h"
 #include "Tokenizers/TokenizerError.h"
+#include "Tokenizers/TokenizerFailures.h"
 #include "Tokenizers/TokenizerModel.h"
 
 #include <array>
@@ -164,55 +165,61 @@ std::vector<std::string> PreTrainedTokenizer::fuseUnknown(std::vector<std::strin
 
 std::vector<std::string> PreTrainedTokenizer::tokenize(std::string_view text) const
 {
-    const std::vector<std::string_view> sections =
-        addedTokensPattern_ ? addedTokensPattern_->split(text) : std::vector<std::string_view>{text};
-    std::vector<std::string> tokens;
-    for (std::size_t index = 0; index < sections.size(); ++index) {
-        const std::string_view section = sections[index];
-        if (addedTokens_.contains(std::string(section))) {
-            tokens.emplace_back(section);
-            continue;
+    return failingAsTokenizerError("Encoding", [&] {
+        const std::vector<std::string_view> sections =
+            addedTokensPattern_ ? addedTokensPattern_->split(text) : std::vector<std::string_view>{text};
+        std::vector<std::string> tokens;
+        for (std::size_t index = 0; index < sections.size(); ++index) {
+            const std::string_view section = sections[index];
+            if (addedTokens_.contains(std::string(section))) {
+                tokens.emplace_back(section);
+                continue;
+            }
+            const PreTokenizerOptions options =
+                index == 0 ? PreTokenizerOptions{PreTokenizerOption::firstSection} : PreTokenizerOptions{};
+            std::vector<std::string> sectionTokens;
+            for (const std::string& preToken : preTokenize(normalize(section), options))
+                for (std::string& token : model_->tokenize(preToken))
+                    sectionTokens.push_back(std::move(token));
+            for (std::string& token : fuseUnknown(std::move(sectionTokens)))
+                tokens.push_back(std::move(token));
         }
-        const PreTokenizerOptions options =
-            index == 0 ? PreTokenizerOptions{PreTokenizerOption::firstSection} : PreTokenizerOptions{};
-        std::vector<std::string> sectionTokens;
-        for (const std::string& preToken : preTokenize(normalize(section), options))
-            for (std::string& token : model_->tokenize(preToken))
-                sectionTokens.push_back(std::move(token));
-        for (std::string& token : fuseUnknown(std::move(sectionTokens)))
-            tokens.push_back(std::move(token));
-    }
-    return tokens;
+        return tokens;
+    });
 }
 
 std::vector<int> PreTrainedTokenizer::encode(std::string_view text, bool addSpecialTokens) const
 {
-    std::vector<int> ids;
-    for (const std::string& token : postProcess(tokenize(text), addSpecialTokens)) {
-        const std::optional<int> id = model_->convertTokenToId(token);
-        if (!id)
-            throw TokenizerError::tokenWithoutId(token);
-        ids.push_back(*id);
-    }
-    return ids;
+    return failingAsTokenizerError("Encoding", [&] {
+        std::vector<int> ids;
+        for (const std::string& token : postProcess(tokenize(text), addSpecialTokens)) {
+            const std::optional<int> id = model_->convertTokenToId(token);
+            if (!id)
+                throw TokenizerError::tokenWithoutId(token);
+            ids.push_back(*id);
+        }
+        return ids;
+    });
 }
 
 std::string PreTrainedTokenizer::decode(std::span<const int> tokens, bool skipSpecialTokens) const
 {
-    std::set<int> skipped;
-    if (skipSpecialTokens)
-        for (const auto& [content, id] : specialTokens_)
-            skipped.insert(id);
-    std::vector<std::string> texts;
-    texts.reserve(tokens.size());
-    for (int id : tokens)
-        if (!skipped.contains(id))
-            if (std::optional<std::string> token = model_->convertIdToToken(id))
-                texts.push_back(std::move(*token));
-    std::string text;
-    for (const std::string& piece : decodeTokens(texts))
-        text += piece;
-    return cleanUp(text);
+    return failingAsTokenizerError("Decoding", [&] {
+        std::set<int> skipped;
+        if (skipSpecialTokens)
+            for (const auto& [content, id] : specialTokens_)
+                skipped.insert(id);
+        std::vector<std::string> texts;
+        texts.reserve(tokens.size());
+        for (int id : tokens)
+            if (!skipped.contains(id))
+                if (std::optional<std::string> token = model_->convertIdToToken(id))
+                    texts.push_back(std::move(*token));
+        std::string text;
+        for (const std::string& piece : decodeTokens(texts))
+            text += piece;
+        return cleanUp(text);
+    });
 }
 
 } // namespace Tokenizers

@@ -41,6 +41,9 @@ public:
     // and the BPE model), and whatever the model's construction throws.
     PreTrainedTokenizer(const Hub::Config& tokenizerConfig, const Hub::Config& tokenizerData, bool strict);
 
+    // Encoding and decoding throw TokenizerError searchFailed when a stage's
+    // regular-expression search cannot finish, and outOfMemory when memory
+    // runs out on a long text.
     std::vector<std::string> tokenize(std::string_view text) const override;
     std::vector<int> encode(std::string_view text) const override { return encode(text, true); }
     // Throws TokenizerError tokenWithoutId for a token that has no id.

@@ -52,4 +52,14 @@ TokenizerError TokenizerError::tokenWithoutId(const std::string& token)
     return {Kind::tokenWithoutId, "The token '" + token + "' has no id in the vocabulary.", token};
 }
 
+TokenizerError TokenizerError::searchFailed(const std::string& operation, const std::string& message)
+{
+    return {Kind::searchFailed, operation + " failed: " + message, message};
+}
+
+TokenizerError TokenizerError::outOfMemory(const std::string& operation)
+{
+    return {Kind::outOfMemory, operation + " ran out of memory"};
+}
+
 } // namespace Tokenizers

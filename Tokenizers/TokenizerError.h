@@ -21,6 +21,8 @@ public:
         malformedVocab,
         missingChatTemplate,
         tokenWithoutId,
+        searchFailed,
+        outOfMemory,
     };
 
     static TokenizerError unsupportedTokenizer(const std::string& className);
@@ -35,6 +37,10 @@ public:
     // Encoding met a token that neither the vocabulary nor an unknown token
     // gives an id.
     static TokenizerError tokenWithoutId(const std::string& token);
+    // A stage's text search could not finish; `operation` is "Encoding" or
+    // "Decoding" and `message` the search's own account.
+    static TokenizerError searchFailed(const std::string& operation, const std::string& message);
+    static TokenizerError outOfMemory(const std::string& operation);
 
     Kind kind() const { return kind_; }
     // The class name, message or token the error was made with; empty for the

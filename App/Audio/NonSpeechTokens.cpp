@@ -1,33 +1,20 @@
 #include "App/Audio/NonSpeechTokens.h"
 
 #include "Platform/Text/CharacterSets.h"
-#include "Platform/Text/Regex.h"
+#include "Platform/Text/TextSearch.h"
 
-#include <vector>
+#include <string_view>
 
 namespace QEL {
 
-namespace {
-
-const std::vector<Platform::Regex>& nonSpeechTokens()
-{
-    static const std::vector<Platform::Regex> tokens = [] {
-        std::vector<Platform::Regex> compiled;
-        for (const char* token : {"[Music]", "[Applause]", "[Laughter]", "(music)", "(applause)", "[MUSIC]",
-                                  "[BLANK_AUDIO]", "[silence]", "(silence)"})
-            compiled.emplace_back(token, Platform::RegexOptions{.literal = true});
-        return compiled;
-    }();
-    return tokens;
-}
-
-} // namespace
-
 std::string removingNonSpeechTokens(std::string_view text)
 {
+    // Plain text search: the markers are fixed texts, and unlike a pattern
+    // search it cannot fail on a long run of text.
     std::string cleaned(text);
-    for (const Platform::Regex& token : nonSpeechTokens())
-        cleaned = token.replaceAll(cleaned, "");
+    for (const std::string_view token : {"[Music]", "[Applause]", "[Laughter]", "(music)", "(applause)", "[MUSIC]",
+                                         "[BLANK_AUDIO]", "[silence]", "(silence)"})
+        cleaned = Platform::replacingOccurrences(cleaned, token, "");
     return std::string(Platform::trimming(cleaned, Platform::CharacterSet::whitespacesAndNewlines));
 }
 

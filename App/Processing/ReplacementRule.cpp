@@ -7,12 +7,17 @@ namespace QEL {
 
 namespace {
 
+void logFailure(const std::exception& error)
+{
+    Platform::Logger(AppIdentity::bundleIdentifier, "TextProcessing").error(error.what());
+}
+
 std::optional<Platform::Regex> compileOrSkip(std::string_view pattern, Platform::RegexOptions options)
 {
     try {
         return Platform::Regex(pattern, options);
     } catch (const Platform::RegexError& error) {
-        Platform::Logger(AppIdentity::bundleIdentifier, "TextProcessing").error(error.what());
+        logFailure(error);
         return std::nullopt;
     }
 }
@@ -34,9 +39,16 @@ std::string ReplacementRule::apply(std::string_view text) const
 {
     if (!regex_)
         return std::string(text);
-    if (!computed_)
-        return regex_->replaceAll(text, replacementTemplate_);
-    return regex_->replaceAll(text, [&](const Platform::RegexMatch& match) { return computed_(text, match); });
+    try {
+        if (!computed_)
+            return regex_->replaceAll(text, replacementTemplate_);
+        return regex_->replaceAll(text, [&](const Platform::RegexMatch& match) { return computed_(text, match); });
+    } catch (const Platform::RegexSearchError& error) {
+        // Half a rule's replacements could change the meaning of what was
+        // said; none leaves the words as they were recognised.
+        logFailure(error);
+        return std::string(text);
+    }
 }
 
 std::string wholeWords(std::string_view alternatives)

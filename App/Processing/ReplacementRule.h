@@ -11,7 +11,8 @@ namespace QEL {
 
 // One text rule of the post-processing chain: a pattern compiled once with
 // what replaces each of its matches. A pattern that does not compile leaves
-// every text as it was.
+// every text as it was, and so does a search the engine cannot finish (a
+// long run of text can overflow its backtracking stack); both are logged.
 class ReplacementRule {
 public:
     using Computed = std::function<std::string(std::string_view text, const Platform::RegexMatch& match)>;

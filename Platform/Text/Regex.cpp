@@ -35,6 +35,15 @@ RegexMatch currentMatch(icu::RegexMatcher& matcher, std::size_t groupCount)
     return match;
 }
 
+// A search that ended with an error rather than with "no more matches".
+[[noreturn]] void failSearch(const icu::RegexPattern& pattern, UErrorCode status)
+{
+    std::string text;
+    pattern.pattern().toUTF8String(text);
+    throw RegexSearchError("the search for the regular expression \"" + text + "\" could not finish (" +
+                           u_errorName(status) + ")");
+}
+
 // Runs `onMatch` for every non-overlapping match, left to right.
 template <typename OnMatch>
 void forEachMatch(const icu::RegexPattern& pattern, std::size_t groupCount, std::string_view text, OnMatch&& onMatch)
@@ -45,11 +54,13 @@ void forEachMatch(const icu::RegexPattern& pattern, std::size_t groupCount, std:
         throw RegexError("cannot create a matcher");
     detail::UTF8Text input(text);
     matcher->reset(input.get());
-    while (matcher->find(status) && U_SUCCESS(status)) {
+    while (matcher->find(status)) {
         RegexMatch match = currentMatch(*matcher, groupCount);
         if (!onMatch(match))
             return;
     }
+    if (U_FAILURE(status))
+        failSearch(pattern, status);
 }
 
 bool isDigit(char c)
@@ -63,13 +74,14 @@ bool isDigit(char c)
 // nothing before the offset takes part (the matcher's region lets look-behind
 // see past its start).
 struct RegexSearch::State {
+    const icu::RegexPattern& pattern;
     std::string_view text;
     UText* rest = nullptr;
     std::unique_ptr<icu::RegexMatcher> matcher;
     std::size_t groupCount;
 
-    State(const icu::RegexPattern& pattern, std::string_view searched, std::size_t groups)
-        : text(searched), groupCount(groups)
+    State(const icu::RegexPattern& searchedFor, std::string_view searched, std::size_t groups)
+        : pattern(searchedFor), text(searched), groupCount(groups)
     {
         UErrorCode status = U_ZERO_ERROR;
         matcher.reset(pattern.matcher(icu::UnicodeString(), status));
@@ -95,10 +107,13 @@ std::optional<RegexMatch> RegexSearch::firstMatch(std::size_t from)
     state.rest =
         utext_openUTF8(state.rest, state.text.data() + from, static_cast<int64_t>(state.text.size() - from), &status);
     if (U_FAILURE(status))
-        return std::nullopt;
+        failSearch(state.pattern, status);
     state.matcher->reset(state.rest);
-    if (!state.matcher->find(status) || U_FAILURE(status))
+    if (!state.matcher->find(status)) {
+        if (U_FAILURE(status))
+            failSearch(state.pattern, status);
         return std::nullopt;
+    }
     RegexMatch match = currentMatch(*state.matcher, state.groupCount);
     for (std::optional<RegexMatch::Range>& group : match.groups)
         if (group)

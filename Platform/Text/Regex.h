@@ -17,6 +17,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A search the engine could not finish, such as one whose backtracking stack
+// a long run of text overflowed: the matches it found before are no answer, so
+// none is given. what() names the pattern and the engine's reason.
+class RegexSearchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // One match of a pattern in a UTF-8 text: group 0 is the whole match. Offsets
 // are byte offsets into the searched text; a group that took no part in the
 // match has no range.
@@ -43,7 +51,8 @@ struct RegexOptions {
 // A compiled regular expression in ICU syntax over UTF-8 text. Compiling is the
 // expensive step, so callers compile once and keep the object; a compiled
 // pattern is immutable and may be used from many threads at once. Copies share
-// the compiled form.
+// the compiled form. Every search throws RegexSearchError when the engine
+// cannot finish it.
 class Regex {
 public:
     using Options = RegexOptions;
@@ -96,7 +105,8 @@ public:
     RegexSearch(const RegexSearch&) = delete;
     RegexSearch& operator=(const RegexSearch&) = delete;
 
-    // The first match in text[from...]; none past the end.
+    // The first match in text[from...]; none past the end. Throws
+    // RegexSearchError when the engine cannot finish the search.
     std::optional<RegexMatch> firstMatch(std::size_t from);
 
 private:

@@ -4,6 +4,8 @@
 #include "Tokenizers/ConfigurationError.h"
 #include "Tokenizers/TokenizerError.h"
 
+#include "Support/RepeatedText.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tokenizers;
@@ -88,6 +90,32 @@ TEST(PreTrainedTokenizer, FailsToEncodeATokenWithoutIdAndNamesIt)
     const PreTrainedTokenizer withUnknown =
         tokenizer(addedTokens, R"({"tokenizer_class": "GPT2Tokenizer", "unk_token": "<unk>"})");
     EXPECT_EQ(withUnknown.encode("z"), (std::vector<int>{0}));
+}
+
+// A repeated group keeps a place to return to for each repetition, and a
+// million of them overflow the expression engine's backtracking stack.
+TEST(PreTrainedTokenizer, FailsWholeWhereAStageCannotFinishItsSearch)
+{
+    const PreTrainedTokenizer t = tokenizer(R"("pre_tokenizer": {"type": "Split", "pattern": {"Regex": "(?:a|b)+"}},
+        "decoder": {"type": "Sequence", "decoders": [{"type": "Fuse"},
+            {"type": "Replace", "pattern": {"Regex": "(?:a|b)+"}, "content": "x"}]})");
+    const std::string text = "ab." + TestSupport::repeated("a", 1'000'000);
+    const std::string cause =
+        R"(the search for the regular expression "(?:a|b)+" could not finish (U_REGEX_STACK_OVERFLOW))";
+    for (const auto& [operation, call] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"Encoding", [&] { t.encode(text); }},
+             {"Encoding", [&] { t.tokenize(text); }},
+             {"Decoding", [&] { t.decode(std::vector<int>(1'000'000, 1)); }},
+         }) {
+        try {
+            call();
+            ADD_FAILURE() << operation << " gave a result";
+        } catch (const TokenizerError& error) {
+            EXPECT_EQ(error.kind(), TokenizerError::Kind::searchFailed);
+            EXPECT_EQ(error.what(), operation + " failed: " + cause);
+        }
+    }
+    EXPECT_EQ(t.encode("ab.a"), (std::vector<int>{3, 5, 1}));
 }
 
 TEST(PreTrainedTokenizer, FusesRunsOfUnknownTokensWithinASection)

@@ -1,6 +1,10 @@
 #include "Tokenizers/TokenizerError.h"
 
+#include "Tokenizers/TokenizerFailures.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Tokenizers::TokenizerError;
 
@@ -17,8 +21,33 @@ TEST(TokenizerError, DescribesEachCase)
         {TokenizerError::malformedVocab(), "The vocabulary file is malformed or corrupted."},
         {TokenizerError::missingChatTemplate(),
          "This tokenizer does not have a chat template, and no template was passed."},
+        {TokenizerError::searchFailed("Encoding", "m"), "Encoding failed: m"},
+        {TokenizerError::outOfMemory("Decoding"), "Decoding ran out of memory"},
     };
     for (const auto& [error, description] : cases)
         EXPECT_STREQ(error.what(), description);
     EXPECT_EQ(TokenizerError::unsupportedTokenizer("X").payload(), "X");
+}
+
+TEST(TokenizerError, IsWhatASearchThatCannotFinishAndMemoryRunningOutBecome)
+{
+    const struct {
+        std::function<int()> work;
+        TokenizerError::Kind kind;
+        const char* description;
+    } cases[] = {
+        {[]() -> int { throw Platform::RegexSearchError("the search stopped"); }, TokenizerError::Kind::searchFailed,
+         "Encoding failed: the search stopped"},
+        {[]() -> int { throw std::bad_alloc(); }, TokenizerError::Kind::outOfMemory, "Encoding ran out of memory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            Tokenizers::failingAsTokenizerError("Encoding", c.work);
+            ADD_FAILURE() << "no error for " << c.description;
+        } catch (const TokenizerError& error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            EXPECT_STREQ(error.what(), c.description);
+        }
+    }
+    EXPECT_EQ(Tokenizers::failingAsTokenizerError("Encoding", [] { return 7; }), 7);
 }

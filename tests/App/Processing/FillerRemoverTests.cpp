@@ -1,5 +1,9 @@
 #include "App/Processing/FillerRemover.h"
 
+#include "Support/RepeatedText.h"
+#include "Support/SystemLogCapture.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 TEST(FillerRemover, RemovesFillersAndTidiesWhatTheyLeave)
@@ -25,4 +29,14 @@ TEST(FillerRemover, RemovesFillersAndTidiesWhatTheyLeave)
     };
     const QEL::FillerRemover remover;
     for (const auto& c : cases) EXPECT_EQ(remover.removeFillers(c.input), c.expected) << c.input;
+}
+
+TEST(FillerRemover, KeepsTheWordsARuleCannotSearchAndLogsWhy)
+{
+    // "m+" over two million letters overflows the engine's backtracking
+    // stack: that one rule changes nothing, and the others still apply.
+    const std::string longHum = "u" + TestSupport::repeated("m", 2'000'000);
+    TestSupport::SystemLogCapture log;
+    EXPECT_EQ(QEL::FillerRemover().removeFillers("so " + longHum + " works,  like it"), longHum + " works, it");
+    EXPECT_THAT(log.text(), testing::HasSubstr("could not finish (U_REGEX_STACK_OVERFLOW)"));
 }

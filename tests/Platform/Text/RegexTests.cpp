@@ -1,7 +1,10 @@
 #include "Platform/Text/Regex.h"
 
+#include "Support/RepeatedText.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using Platform::Regex;
@@ -124,4 +127,29 @@ TEST(Regex, SearchFromAnOffsetSeesOnlyTheRestOfTheText)
     Platform::RegexSearch lookBehind(behind, text);
     EXPECT_EQ(lookBehind.firstMatch(0)->range().begin, 1u);
     EXPECT_EQ(lookBehind.firstMatch(4), std::nullopt); // the "a" before lies outside
+}
+
+TEST(Regex, ASearchTheEngineCannotFinishIsAnErrorNotTheMatchesFoundBefore)
+{
+    // A repeated group keeps a place to return to for each repetition, and a
+    // million of them overflow the engine's backtracking stack.
+    const Regex group("(?:a|b)+");
+    const std::string text = "ab " + TestSupport::repeated("a", 1'000'000) + " ab";
+    const auto failure = [](const std::function<void()>& search) -> std::string {
+        try {
+            search();
+        } catch (const Platform::RegexSearchError& error) {
+            return error.what();
+        }
+        return "no error";
+    };
+    const std::string expected =
+        R"(the search for the regular expression "(?:a|b)+" could not finish (U_REGEX_STACK_OVERFLOW))";
+    EXPECT_EQ(failure([&] { group.matches(text); }), expected);
+    EXPECT_EQ(failure([&] { group.replaceAll(text, "-"); }), expected);
+    Platform::RegexSearch search(group, text);
+    EXPECT_EQ(failure([&] { search.firstMatch(2); }), expected);
+    // A search that ends before the run finishes.
+    EXPECT_EQ(group.firstMatch(text)->range(), (Platform::RegexMatch::Range{0, 2}));
+    EXPECT_EQ(search.firstMatch(text.size() - 2)->range(), (Platform::RegexMatch::Range{text.size() - 2, text.size()}));
 }
