@@ -20,12 +20,16 @@ PunctuationPreTokenizer::PunctuationPreTokenizer(const Hub::Config&)
 {
 }
 
+// Every run is a repeated set ("[\d]+", not "\d+"): the engine takes a set's
+// run in one step, while a repeated class keeps a place to return to for each
+// character and gives up with its backtracking stack full at about a million
+// of them. Both match the same code points.
 DigitsPreTokenizer::DigitsPreTokenizer(const Hub::Config& config)
-    : PatternPreTokenizer(config.member("individualDigits").boolean(false) ? R"([^\d]+|\d)" : R"([^\d]+|\d+)")
+    : PatternPreTokenizer(config.member("individualDigits").boolean(false) ? R"([^\d]+|\d)" : R"([^\d]+|[\d]+)")
 {
 }
 
-WhitespacePreTokenizer::WhitespacePreTokenizer(const Hub::Config&) : PatternPreTokenizer(R"(\S+)") {}
+WhitespacePreTokenizer::WhitespacePreTokenizer(const Hub::Config&) : PatternPreTokenizer(R"([^\s]+)") {}
 
 BertPreTokenizer::BertPreTokenizer(const Hub::Config&)
     : PatternPreTokenizer(R"([^\s\p{P}\u0021-\u002F\u003A-\u0040\u005B-\u0060\u007B-\u007E]+)"
