@@ -4,9 +4,12 @@
 // at a character position (offsets and lengths count code points, as the
 // vocabularies of tokenizer files are made of them), and the Viterbi pass
 // that picks the path of the highest total score. Nodes refer to each other
-// by index, so a long path needs neither shared ownership nor recursion.
+// by index, so a long path needs neither shared ownership nor recursion, and
+// the lists of nodes that begin and end at each offset are chains through
+// the nodes, so that a long text costs no allocation per character.
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +19,9 @@ namespace Tokenizers {
 
 struct TokenLatticeNode {
     int tokenId = 0;
+    float score = 0; // beside the id, where it takes no padding
     std::size_t startOffset = 0;
     std::size_t length = 0;
-    float score = 0;
     // The best predecessor's index and the best path score up to and
     // including this node, set by the Viterbi pass.
     std::optional<std::size_t> prev;
@@ -51,13 +54,27 @@ public:
     std::vector<std::string> tokens();
 
 private:
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    // A list of nodes in insertion order: its first and last node, and each
+    // node's successor in `Links`.
+    struct List {
+        std::size_t first = none;
+        std::size_t last = none;
+    };
+    struct Links {
+        std::size_t nextBeginning = none;
+        std::size_t nextEnding = none;
+    };
+
     std::size_t add(TokenLatticeNode node);
+    void append(List& list, std::size_t node, std::size_t Links::*next);
 
     std::string_view sentence_;
     std::vector<std::string_view> codePoints_;
     std::vector<TokenLatticeNode> nodes_;
-    std::vector<std::vector<std::size_t>> beginNodes_;
-    std::vector<std::vector<std::size_t>> endNodes_;
+    std::vector<Links> links_;
+    std::vector<List> beginNodes_;
+    std::vector<List> endNodes_;
 };
 
 } // namespace Tokenizers

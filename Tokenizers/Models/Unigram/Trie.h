@@ -3,7 +3,9 @@
 // A prefix tree of sequences (vocabulary texts as their code points) that
 // finds every inserted sequence a text starts with in one walk as long as the
 // longest match. Elements compare exactly: for texts, by their bytes, as the
-// vocabulary's id table does, so every match has an id.
+// vocabulary's id table does, so every match has an id. Nothing walks it by
+// recursion, so a sequence of any length is inserted, found and freed on a
+// small stack.
 
 #include "Tokenizers/TextMap.h"
 
@@ -13,6 +15,8 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Tokenizers {
 
@@ -27,6 +31,28 @@ template <class T>
 struct TrieNode {
     bool isLeaf = false;
     std::unordered_map<T, std::unique_ptr<TrieNode>, TrieKeyHash<T>, std::equal_to<>> children;
+
+    TrieNode() = default;
+    TrieNode(TrieNode&&) = default;
+    TrieNode& operator=(TrieNode&&) = default;
+    // The descendants are freed one by one from a list, each emptied of its
+    // children first: freeing them the way they nest would take a stack frame
+    // per element of the longest sequence.
+    ~TrieNode()
+    {
+        std::vector<std::unique_ptr<TrieNode>> pending;
+        const auto takeChildren = [&](TrieNode& node) {
+            for (auto& [element, child] : node.children)
+                pending.push_back(std::move(child));
+            node.children.clear();
+        };
+        takeChildren(*this);
+        while (!pending.empty()) {
+            const std::unique_ptr<TrieNode> node = std::move(pending.back());
+            pending.pop_back();
+            takeChildren(*node);
+        }
+    }
 };
 
 template <class T>

@@ -5,6 +5,9 @@
 #include "Tokenizers/PreTrainedTokenizer.h"
 #include "Tokenizers/TokenizerError.h"
 
+#include "Support/RepeatedText.h"
+#include "Support/SmallStack.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,6 +106,13 @@ TEST(UnigramTokenizer, AFileWhosePiecesAreCodePointsOfOneClusterFindsEachOfThem)
         EXPECT_EQ(file.tokenize(text), pieces) << text;
         EXPECT_EQ(file.decode(file.encode(text)), text);
     }
+}
+
+TEST(UnigramTokenizer, APieceOfAMillionCodePointsIsBuiltUsedAndFreedOnASmallStack)
+{
+    const std::string model = R"({"unk_id": 0, "vocab": [["<unk>", 0], ["a", -1], [")" +
+                              TestSupport::repeated("a", 1'000'000) + R"(", -1]]})";
+    TestSupport::onSmallStack([&] { EXPECT_EQ(unigram(model).tokenize("aaaa"), (Tokens{"a", "a", "a", "a"})); });
 }
 
 TEST(UnigramTokenizer, RefusesVocabulariesItCannotUse)
