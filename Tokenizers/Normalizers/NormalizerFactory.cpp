@@ -6,6 +6,7 @@
 #include "Tokenizers/Normalizers/PrecompiledNormalizer.h"
 #include "Tokenizers/Normalizers/PrependNormalizer.h"
 #include "Tokenizers/Normalizers/ReplaceNormalizer.h"
+#include "Tokenizers/Normalizers/StripAccentsNormalizer.h"
 #include "Tokenizers/Normalizers/StripNormalizer.h"
 #include "Tokenizers/Normalizers/UnicodeFormNormalizers.h"
 #include "Tokenizers/StageConfig.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-// The four Unicode normalization forms as normalizers. "StripAccents" is form
-// KC as well and removes no accent: stored tokenizer files rely on that.
+// The four Unicode normalization forms as normalizers.
 
 #include "Hub/Config/Config.h"
 #include "Platform/Text/Normalization.h"
@@ -20,6 +19,5 @@ using NFDNormalizer = UnicodeFormNormalizer<&Platform::nfd>;
 using NFCNormalizer = UnicodeFormNormalizer<&Platform::nfc>;
 using NFKDNormalizer = UnicodeFormNormalizer<&Platform::nfkd>;
 using NFKCNormalizer = UnicodeFormNormalizer<&Platform::nfkc>;
-using StripAccentsNormalizer = UnicodeFormNormalizer<&Platform::nfkc>;
 
 } // namespace Tokenizers
