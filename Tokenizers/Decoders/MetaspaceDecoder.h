@@ -1,7 +1,10 @@
 #pragma once
 
-// Turns the word marker ("replacement", "_" when absent) back into spaces;
-// with "add_prefix_space" the first token loses one leading space.
+// Turns the word marker ("replacement", "_" when absent) back into spaces.
+// The first token loses one leading space where the encoding put a marker in
+// front: as the pre-tokenizer reads "prepend_scheme", "first" and "always"
+// drop it and "never" keeps it; files without that key say so with
+// "add_prefix_space" (absent: keep it).
 
 #include "Hub/Config/Config.h"
 #include "Tokenizers/Decoders/Decoder.h"
@@ -10,11 +13,7 @@ namespace Tokenizers {
 
 class MetaspaceDecoder : public Decoder {
 public:
-    explicit MetaspaceDecoder(const Hub::Config& config)
-        : addPrefixSpace_(config.member("addPrefixSpace").boolean(false)),
-          replacement_(config.member("replacement").string("_"))
-    {
-    }
+    explicit MetaspaceDecoder(const Hub::Config& config);
     std::vector<std::string> decode(const std::vector<std::string>& tokens) const override;
 
 private:

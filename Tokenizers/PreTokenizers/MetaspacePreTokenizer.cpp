@@ -16,13 +16,6 @@ constexpr Platform::EnumNames schemeNames{std::array{
     std::pair{Scheme::always, std::string_view("always")},
 }};
 
-Scheme prependScheme(const Hub::Config& config)
-{
-    if (const std::optional<std::string> name = config.member("prependScheme").string())
-        return schemeNames.value(*name).value_or(Scheme::always);
-    return config.member("addPrefixSpace").boolean(true) ? Scheme::always : Scheme::never;
-}
-
 Platform::Regex markerPattern(const std::string& replacement)
 {
     try {
@@ -34,9 +27,19 @@ Platform::Regex markerPattern(const std::string& replacement)
 
 } // namespace
 
+std::optional<Scheme> MetaspacePreTokenizer::namedPrependScheme(const Hub::Config& config)
+{
+    const std::optional<std::string> name = config.member("prependScheme").string();
+    if (!name)
+        return std::nullopt;
+    return schemeNames.value(*name).value_or(Scheme::always);
+}
+
 MetaspacePreTokenizer::MetaspacePreTokenizer(const Hub::Config& config)
     : replacement_(config.member("replacement").string(" ")),
-      stringReplacement_(config.member("strRep").string(replacement_)), prependScheme_(prependScheme(config)),
+      stringReplacement_(config.member("strRep").string(replacement_)),
+      prependScheme_(namedPrependScheme(config).value_or(
+          config.member("addPrefixSpace").boolean(true) ? Scheme::always : Scheme::never)),
       marker_(markerPattern(replacement_))
 {
 }

@@ -11,11 +11,16 @@
 #include "Platform/Text/Regex.h"
 #include "Tokenizers/PreTokenizers/PreTokenizer.h"
 
+#include <optional>
+
 namespace Tokenizers {
 
 class MetaspacePreTokenizer : public PreTokenizer {
 public:
     enum class PrependScheme { first, never, always };
+    // The scheme "prependScheme" names, any other text being always; none
+    // when the key is absent. The Metaspace decoder reads it the same way.
+    static std::optional<PrependScheme> namedPrependScheme(const Hub::Config& config);
 
     // The marker is also the pattern of the cut; one that does not compile
     // as an expression is the fault "Cannot build regexp from <marker>".
