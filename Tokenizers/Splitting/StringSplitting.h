@@ -3,7 +3,9 @@
 // The ways the tokenizers cut text: every range of a pattern, a split that
 // keeps or drops the separators, a split whose pieces keep each separator
 // with a neighbour, and a split by a compiled expression that keeps only
-// capture groups. Pieces are views into the text, in text order.
+// capture groups. Pieces are views into the text, in text order. A regular
+// expression search that the engine cannot finish throws
+// Platform::RegexSearchError: part of the pieces would pass for all of them.
 
 #include "Platform/Text/Regex.h"
 #include "Platform/Text/TextSearch.h"
