@@ -18,9 +18,11 @@ bool closesUp(char32_t codePoint)
 
 std::string joinedUtterances(std::string_view earlier, std::string_view next)
 {
-    if (earlier.empty())
-        return std::string(next);
-    return std::string(earlier) + std::string(utteranceSeparator) + std::string(next);
+    std::string joined(earlier);
+    if (needsUtteranceSeparator(earlier, next))
+        joined += utteranceSeparator;
+    joined += next;
+    return joined;
 }
 
 bool needsUtteranceSeparator(std::string_view earlier, std::string_view text)
@@ -34,9 +36,11 @@ std::string UtteranceSpacing::spaced(std::string_view text, const InsertionPlace
 {
     if (text.empty())
         return {};
-    std::string inserted;
-    if (place_ == place && needsUtteranceSeparator(end_, text))
-        inserted = utteranceSeparator;
+    std::string_view end;
+    if (place.recording == recording_)
+        if (const auto window = endByWindow_.find(place.window); window != endByWindow_.end())
+            end = window->second;
+    std::string inserted(needsUtteranceSeparator(end, text) ? utteranceSeparator : "");
     inserted += text;
     typed(text, place);
     return inserted;
@@ -44,8 +48,11 @@ std::string UtteranceSpacing::spaced(std::string_view text, const InsertionPlace
 
 void UtteranceSpacing::typed(std::string_view text, const InsertionPlace& place)
 {
-    place_ = place;
-    end_ = Platform::lastGrapheme(text);
+    if (place.recording != recording_) {
+        recording_ = place.recording;
+        endByWindow_.clear();
+    }
+    endByWindow_[place.window] = Platform::lastGrapheme(text);
 }
 
 } // namespace QEL

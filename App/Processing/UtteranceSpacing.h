@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace QEL {
 inline constexpr std::string_view utteranceSeparator = " ";
 
 // A recording's text so far followed by its next utterance, as the history
-// keeps it: the separator between them unless the earlier text is empty.
+// keeps it: with the separator between them where needsUtteranceSeparator()
+// puts one, so that the history holds what a text field received.
 std::string joinedUtterances(std::string_view earlier, std::string_view next);
 
 // Whether `text`, inserted right after `earlier`, needs the separator in
@@ -28,13 +30,15 @@ struct InsertionPlace {
     bool operator==(const InsertionPlace&) const = default;
 };
 
-// Keeps the utterances of a recording apart in the window they go to, as its
-// text keeps them apart, by remembering what the latest insertion ended with
-// and where it went. A new recording, or another window, starts afresh.
+// Keeps the utterances of a recording apart in the windows they go to, as its
+// text keeps them apart, by remembering what the latest insertion into each
+// window ended with: coming back to a window continues there. A new
+// recording starts afresh everywhere.
 class UtteranceSpacing {
 public:
     // `text` as it is to be inserted at `place`: with the separator in front
-    // when it continues the latest insertion there. It becomes the latest.
+    // when it continues the recording's latest insertion into that window. It
+    // becomes the latest there.
     std::string spaced(std::string_view text, const InsertionPlace& place);
 
     // Something else typed `text` at `place` (a voice command's line break or
@@ -43,8 +47,9 @@ public:
     void typed(std::string_view text, const InsertionPlace& place);
 
 private:
-    std::optional<InsertionPlace> place_;
-    std::string end_; // the last character of the latest insertion
+    std::uint64_t recording_ = 0;
+    // By window: the last character of the recording's latest insertion there.
+    std::map<std::optional<std::uint32_t>, std::string> endByWindow_;
 };
 
 } // namespace QEL

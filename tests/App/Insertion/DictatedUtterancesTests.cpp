@@ -1,28 +1,24 @@
-// A recording of several utterances, each ended by a pause longer than the
-// silence that ends an utterance, dictated through the pipeline into a text
-// field of another process: the field receives exactly the recording's text
-// as the history keeps it, by paste and by key strokes alike.
+// Recordings of several utterances, each ended by a pause longer than the
+// silence that ends an utterance, dictated through the pipeline into text
+// fields of other processes: each field receives exactly what the recording's
+// text, as the history keeps it, holds of it, by paste and by key strokes
+// alike.
 
-#include "App/Audio/StreamingPipeline.h"
 #include "App/Insertion/KeystrokeInserter.h"
 #include "App/Insertion/PasteInserter.h"
-#include "App/Processing/UtteranceSpacing.h"
-#include "App/VAD/EnergyVAD.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 
-#include "App/Doubles/PipelineFakes.h"
+#include "Dictation.h"
 #include "InsertionTest.h"
 #include "Support/Screenshot.h"
+#include "Support/TestWindow.h"
 #include "Support/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 using namespace QEL;
 
 namespace {
-
-constexpr std::size_t frameSize = 1600; // 100 ms
 
 class DictatedUtterances : public Testing::InsertionTest, public testing::WithParamInterface<bool /* by keys */> {
 protected:
@@ -32,46 +28,70 @@ protected:
             return std::make_shared<KeystrokeInserter>();
         return std::make_shared<PasteInserter>();
     }
+
+    std::string mode() const { return GetParam() ? "typed" : "pasted"; }
 };
+
+// Gives `field` the keyboard focus, as a click on its window would.
+void focus(TestSupport::ForeignTextField& field)
+{
+    TestSupport::activateWindow(field.window());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::activeWindow() == field.window(); }));
+}
 
 } // namespace
 
 TEST_P(DictatedUtterances, ARecordingArrivesExactlyAsItsTextInTheHistory)
 {
-    auto engine = std::make_shared<ScriptedEngine>();
+    Testing::Dictation dictation(inserter());
+    dictation.start();
     for (const char* text : {"send the report to Dana.", "also remind her, Grüße aus Köln 🎉", "thanks!"})
-        engine->script({text});
-    StreamingPipeline pipeline(std::make_unique<EnergyVAD>(0.015f, 400), engine,
-                               std::make_unique<TextProcessor>(std::nullopt, std::nullopt, SmartFormatter{},
-                                                               [] { return AppContext(AppContext::general); }),
-                               inserter());
-    std::mutex historyAccess;
-    std::string history;
-    pipeline.onTranscript = [&](const ProcessedResult& result) {
-        const std::lock_guard lock(historyAccess);
-        history = joinedUtterances(history, result.text);
-    };
-
-    // This thread delivers the frames and, waiting, answers the clipboard's
-    // requests of a paste.
-    pipeline.start();
-    for (int utterance = 0; utterance < 3; ++utterance) {
-        for (int frame = 0; frame < 8; ++frame)
-            pipeline.processAudioBuffer(std::vector<float>(frameSize, 0.1f));
-        for (int frame = 0; frame < 6; ++frame) // 600 ms, beyond the 400 ms that end an utterance
-            pipeline.processAudioBuffer(std::vector<float>(frameSize, 0.0f));
-    }
-    pipeline.stop();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !pipeline.isTranscribing(); }));
+        dictation.say(text);
+    dictation.stop();
+    ASSERT_TRUE(dictation.waitUntilInserted());
 
     const std::string expected = "Send the report to Dana. Also remind her, Grüße aus Köln 🎉 Thanks!";
-    {
-        const std::lock_guard lock(historyAccess);
-        EXPECT_EQ(history, expected);
-    }
+    EXPECT_EQ(dictation.history(), expected);
     EXPECT_TRUE(field->waitForText(expected)) << field->text();
-    TestSupport::saveScreenshot(GetParam() ? "typed" : "pasted", field->window());
-    pipeline.finish();
+    TestSupport::saveScreenshot(mode(), field->window());
+}
+
+TEST_P(DictatedUtterances, AnUtteranceStartingWithACommaClosesUpInTheFieldAndInTheHistory)
+{
+    Testing::Dictation dictation(inserter());
+    dictation.start();
+    dictation.say("Fresh");
+    dictation.say(", then");
+    dictation.stop();
+    ASSERT_TRUE(dictation.waitUntilInserted());
+
+    EXPECT_EQ(dictation.history(), "Fresh, then");
+    EXPECT_TRUE(field->waitForText(dictation.history())) << field->text();
+    TestSupport::saveScreenshot(mode(), field->window());
+}
+
+TEST_P(DictatedUtterances, ComingBackToAWindowContinuesItsTextASpaceApart)
+{
+    TestSupport::ForeignTextField other;
+    Testing::Dictation dictation(inserter());
+    int step = 0;
+    const auto sayInto = [&](TestSupport::ForeignTextField& window, const std::string& text,
+                             const std::string& expected) {
+        focus(window);
+        dictation.say(text);
+        ASSERT_TRUE(dictation.waitUntilInserted());
+        EXPECT_TRUE(window.waitForText(expected)) << window.text();
+        TestSupport::saveScreenshot(mode() + "-" + std::to_string(++step));
+    };
+    dictation.start();
+    sayInto(*field, "Dana called at noon.", "Dana called at noon.");
+    sayInto(other, "Hi Sam", "Hi Sam");
+    sayInto(*field, "See you at 5", "Dana called at noon. See you at 5");
+    dictation.stop();
+
+    // A new recording starts afresh.
+    dictation.start();
+    sayInto(other, "Next", "Hi SamNext");
 }
 
 INSTANTIATE_TEST_SUITE_P(InsertionModes, DictatedUtterances, testing::Bool(),

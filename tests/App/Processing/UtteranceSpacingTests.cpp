@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using QEL::InsertionPlace;
 
 TEST(UtteranceSpacing, TheSeparatorComesBetweenWordsAndNotBeforeWhatClosesUp)
@@ -42,9 +44,12 @@ TEST(UtteranceSpacing, TheSeparatorComesBetweenWordsAndNotBeforeWhatClosesUp)
         {"Hello", "- a dash", true},
         {"Hello.", "\u0301", true}, // a lone combining mark is no space
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(QEL::needsUtteranceSeparator(c.earlier, c.text), c.separated)
             << '"' << c.earlier << "\" then \"" << c.text << '"';
+        // The history joins a recording's utterances as they were inserted.
+        EXPECT_EQ(QEL::joinedUtterances(c.earlier, c.text), std::string(c.earlier) + (c.separated ? " " : "") + c.text);
+    }
 }
 
 TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
@@ -57,9 +62,11 @@ TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
     EXPECT_EQ(spacing.spaced("Send the report to Dana.", editor), "Send the report to Dana.");
     EXPECT_EQ(spacing.spaced("Also remind her.", editor), " Also remind her.");
     EXPECT_EQ(spacing.spaced(", please", editor), ", please");
-    // Another window starts afresh, and so does coming back.
+    // Another window starts afresh; coming back continues where the
+    // recording left that window.
     EXPECT_EQ(spacing.spaced("Hi Dana", mail), "Hi Dana");
-    EXPECT_EQ(spacing.spaced("Thanks", editor), "Thanks");
+    EXPECT_EQ(spacing.spaced("Thanks", editor), " Thanks");
+    EXPECT_EQ(spacing.spaced("see you", mail), " see you");
     // A voice command's line break needs none after it, its mark one.
     spacing.typed("\n", editor);
     EXPECT_EQ(spacing.spaced("Next line", editor), "Next line");
@@ -71,8 +78,9 @@ TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
     // An empty text changes nothing.
     EXPECT_EQ(spacing.spaced("", editor), "");
     EXPECT_EQ(spacing.spaced("still", editor), " still");
-    // A new recording into the same window starts afresh.
+    // A new recording starts afresh in every window.
     EXPECT_EQ(spacing.spaced("New recording", InsertionPlace{2, 10}), "New recording");
+    EXPECT_EQ(spacing.spaced("Dear Dana", InsertionPlace{2, 20}), "Dear Dana");
     // Where the window cannot be told, the recording's utterances still meet.
     EXPECT_EQ(spacing.spaced("One", unknownWindow), "One");
     EXPECT_EQ(spacing.spaced("two", unknownWindow), " two");
