@@ -2,6 +2,7 @@
 
 #include "App/Insertion/DesktopKeyPress.h"
 #include "App/Insertion/InsertionFailure.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Platform/EventLoop/MainThread.h"
 #include "Platform/Input/SyntheticKeyboard.h"
 
@@ -21,23 +22,35 @@ constexpr std::chrono::seconds mainThreadWaitLimit{10};
 // none asks.
 constexpr std::chrono::milliseconds firstRequestWaitLimit{100};
 
-// The next paste waits until the application has read this one's text, or
-// this long passes (it may not paste at all): pastes sent in quick succession
-// would otherwise all paste the last text.
-constexpr std::chrono::seconds readingWaitLimit{1};
+// Once an application has let a paste go unread for the whole limit, the
+// next pastes into it wait this long, until it reads one again: it does not
+// paste with the key it was given, and the queue must not stall behind it.
+constexpr std::chrono::seconds ignoredPasteWaitLimit{1};
 
 // Pastes from different threads take turns: each must press the key while its
 // own text is lent.
 std::mutex pasting;
 
-std::optional<Platform::ClipboardLoan> lend(const std::string& text, bool alsoPrimarySelection)
+// The process, or none when it cannot be told, of the application whose last
+// paste went unread. Guarded by `pasting`.
+using Process = std::optional<pid_t>;
+std::optional<Process> ignoringPastes;
+
+Process pasteTarget()
+{
+    const std::optional<std::uint32_t> window = Platform::activeWindow();
+    return window ? Platform::windowProcess(*window) : std::nullopt;
+}
+
+std::optional<Platform::ClipboardLoan> lend(const std::string& text, bool alsoPrimarySelection, Process target)
 {
     std::optional<Platform::ClipboardLoan> loan;
     const auto lendOnMainThread = [&] {
         if (alsoPrimarySelection)
-            loan.emplace(text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary});
+            loan.emplace(text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary},
+                         target);
         else
-            loan.emplace(text);
+            loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, target);
     };
     try {
         if (!Platform::runOnMainThreadAndWait(lendOnMainThread, mainThreadWaitLimit))
@@ -53,12 +66,14 @@ std::optional<Platform::ClipboardLoan> lend(const std::string& text, bool alsoPr
 } // namespace
 
 bool pasteThroughClipboard(const std::string& text, std::chrono::milliseconds restoreDelay,
-                           Platform::ClipboardLoan::WhenEmptyBefore whenEmpty)
+                           Platform::ClipboardLoan::WhenEmptyBefore whenEmpty, std::stop_token stop)
 {
     const std::lock_guard turn(pasting);
     const std::optional<Platform::FrontmostApplication> frontmost = Platform::frontmostApplication();
     const DesktopKeyPress paste = desktopPasteKeyPress(frontmost);
-    const std::optional<Platform::ClipboardLoan> loan = lend(text, frontmost && frontmost->pastesWithShiftInsert);
+    const Process target = pasteTarget();
+    const std::optional<Platform::ClipboardLoan> loan =
+        lend(text, frontmost && frontmost->pastesWithShiftInsert, target);
     if (!loan)
         return false;
 
@@ -73,7 +88,17 @@ bool pasteThroughClipboard(const std::string& text, std::chrono::milliseconds re
         return true;
     }
     Platform::runOnMainThread([loan = *loan, restoreDelay, whenEmpty] { loan.giveBack(restoreDelay, whenEmpty); });
-    loan->waitUntilRead(readingWaitLimit);
+
+    const bool targetIgnoresPastes = ignoringPastes == target;
+    if (loan->waitUntilRead(targetIgnoresPastes ? ignoredPasteWaitLimit : readingWaitLimit, stop)) {
+        if (targetIgnoresPastes)
+            ignoringPastes.reset();
+    } else if (!stop.stop_requested() && !targetIgnoresPastes) {
+        ignoringPastes = target;
+        logInsertionFailure("The application did not read the pasted text within " +
+                            std::to_string(readingWaitLimit.count()) +
+                            " s, so it stays on the clipboard in place of what was there before");
+    }
     return true;
 }
 

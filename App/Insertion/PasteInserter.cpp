@@ -15,10 +15,16 @@ constexpr std::chrono::milliseconds restoreDelay{150};
 
 void PasteInserter::insert(const std::string& text)
 {
-    if (text.empty())
+    if (text.empty() || stopping_.stop_requested())
         return;
-    if (pasteThroughClipboard(text, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear))
+    if (pasteThroughClipboard(text, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear,
+                              stopping_.get_token()))
         FileLogger::log("Text copied to clipboard: '" + text + "'");
+}
+
+void PasteInserter::stopInserting()
+{
+    stopping_.request_stop();
 }
 
 } // namespace QEL

@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/ClipboardLoan.h"
 
 #include "Platform/Clipboard/ClipboardMode.h"
+#include "Platform/Clipboard/ClipboardReader.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
@@ -8,24 +9,45 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace Platform {
 
 // Marked on the main thread once the first request for a loan's text has
-// been answered, and once the text itself has been read; waited for on
-// another.
+// been answered, once the application it is pasted into has read the text,
+// and once the text is lent no more; waited for on another.
 class ClipboardRequests {
 public:
+    explicit ClipboardRequests(std::optional<pid_t> pastedInto) : pastedInto_(pastedInto) {}
+
+    // Whether a read by `reader` is the paste.
+    bool isPaste(const std::optional<pid_t>& reader) const { return !pastedInto_ || reader == pastedInto_; }
+
     void markAnswered() { mark(answered_); }
     void markRead() { mark(read_); }
+    void markEnded() { mark(ended_); }
 
-    bool waitUntilAnswered(std::chrono::milliseconds limit) { return waitFor(answered_, limit); }
-    bool waitUntilRead(std::chrono::milliseconds limit) { return waitFor(read_, limit); }
+    bool isRead() const
+    {
+        std::lock_guard lock(mutex_);
+        return read_;
+    }
+
+    bool waitUntilAnswered(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return answered_; });
+    }
+
+    bool waitUntilRead(std::chrono::milliseconds limit, std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, stop, limit, [&] { return read_ || ended_; });
+    }
 
 private:
     void mark(bool& flag)
@@ -35,28 +57,26 @@ private:
         changed_.notify_all();
     }
 
-    bool waitFor(const bool& flag, std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return flag; });
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    const std::optional<pid_t> pastedInto_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;
     bool answered_ = false;
     bool read_ = false;
+    bool ended_ = false;
 };
 
 namespace {
 
+void giveBackWhenDue(std::uint64_t number);
+
 // The pasted text, which notes when an application has asked for it.
 class LentText : public QMimeData {
 public:
-    LentText(const std::string& text, std::shared_ptr<ClipboardRequests> requests) : requests_(std::move(requests))
+    LentText(const std::string& text, std::uint64_t number, std::shared_ptr<ClipboardRequests> requests)
+        : number_(number), requests_(std::move(requests))
     {
         setText(QString::fromStdString(text));
     }
-    bool wasRead() const { return read_; }
 
     // Every request, for the forms (TARGETS) or for the text, asks for these.
     QStringList formats() const override
@@ -74,25 +94,26 @@ public:
 protected:
     QVariant retrieveData(const QString& type, QMetaType as) const override
     {
-        if (!read_) {
+        if (!read_ && requests_->isPaste(currentClipboardReader())) {
             read_ = true;
             // Queued too: the reader has the text once Qt has sent it.
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [requests = requests_] { requests->markRead(); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [number = number_, requests = requests_] {
+                    requests->markRead();
+                    giveBackWhenDue(number);
+                },
+                Qt::QueuedConnection);
         }
         return QMimeData::retrieveData(type, as);
     }
 
 private:
+    std::uint64_t number_;
     std::shared_ptr<ClipboardRequests> requests_;
     mutable bool asked_ = false;
     mutable bool read_ = false;
 };
-
-// An application slow to read the text gets this long before the user's
-// contents come back regardless.
-constexpr std::chrono::seconds longestWaitForReading{1};
-constexpr std::chrono::milliseconds readingCheckInterval{20};
 
 // A selection lent and not yet given back; only the main thread touches it.
 struct Outstanding {
@@ -100,7 +121,13 @@ struct Outstanding {
     Selection selection;
     std::vector<ClipboardItem> saved;
     QPointer<LentText> text;
-    std::chrono::steady_clock::time_point lentAt;
+    std::shared_ptr<ClipboardRequests> requests;
+    // Once asked to give back: how, and not before when.
+    struct GiveBack {
+        ClipboardLoan::WhenEmptyBefore whenEmpty;
+        std::chrono::steady_clock::time_point notBefore;
+    };
+    std::optional<GiveBack> giveBack;
 
     bool textStillThere() const
     {
@@ -130,37 +157,78 @@ void restore(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEmpty)
         const bool textStillThere = lent->textStillThere();
         const Selection selection = lent->selection;
         const std::vector<ClipboardItem> saved = std::move(lent->saved);
+        lent->requests->markEnded();
         lent.reset();
         if (textStillThere && (!saved.empty() || whenEmpty == ClipboardLoan::WhenEmptyBefore::clear))
             setClipboardContents(saved, selection);
     }
 }
 
-// Restores loan `number` once its text has been read from either selection,
-// or no application has read it in time.
-void restoreWhenRead(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEmpty)
+// Restores loan `number` once it has been asked to, its delay has passed and
+// the application pasted into has read the text, or no selection holds the
+// text any more.
+void giveBackWhenDue(std::uint64_t number)
 {
-    bool waiting = false;
-    bool read = false;
+    std::optional<Outstanding::GiveBack> due;
+    bool awaitingRead = false;
     for (const std::optional<Outstanding>& lent : outstanding) {
-        if (!lent || lent->number != number || !lent->textStillThere())
+        if (!lent || lent->number != number)
             continue;
-        read = read || lent->text->wasRead();
-        waiting = waiting || std::chrono::steady_clock::now() < lent->lentAt + longestWaitForReading;
+        if (!lent->giveBack)
+            return;
+        due = lent->giveBack;
+        awaitingRead = awaitingRead || (lent->textStillThere() && !lent->requests->isRead());
     }
-    if (waiting && !read)
-        QTimer::singleShot(readingCheckInterval, QCoreApplication::instance(),
-                           [number, whenEmpty] { restoreWhenRead(number, whenEmpty); });
-    else
-        restore(number, whenEmpty);
+    // The read calls again.
+    if (!due || awaitingRead)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < due->notBefore) {
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(due->notBefore - now),
+                           QCoreApplication::instance(), [number] { giveBackWhenDue(number); });
+        return;
+    }
+    restore(number, due->whenEmpty);
+}
+
+// A loan whose text something else has replaced in every selection it lent
+// is over: nothing waits for its text to be read.
+void endReplacedLoans()
+{
+    for (const std::optional<Outstanding>& lent : outstanding) {
+        if (!lent)
+            continue;
+        const std::uint64_t number = lent->number;
+        const bool replaced = std::none_of(outstanding.begin(), outstanding.end(), [&](const auto& other) {
+            return other && other->number == number && other->textStillThere();
+        });
+        if (replaced) {
+            lent->requests->markEnded();
+            giveBackWhenDue(number);
+        }
+    }
+}
+
+void watchReplacements(QClipboard& clipboard)
+{
+    static QPointer<QClipboard> watched;
+    if (watched == &clipboard)
+        return;
+    watched = &clipboard;
+    // Queued: a loan replaces the text of the one before it while it takes
+    // over its saved contents.
+    QObject::connect(&clipboard, &QClipboard::changed, &clipboard, endReplacedLoans, Qt::QueuedConnection);
 }
 
 } // namespace
 
-ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections)
-    : requests_(std::make_shared<ClipboardRequests>())
+ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections,
+                             std::optional<pid_t> pastedInto)
+    : requests_(std::make_shared<ClipboardRequests>(pastedInto))
 {
     QClipboard& clipboard = systemClipboard();
+    watchClipboardReaders();
+    watchReplacements(clipboard);
     number_ = ++loansMade;
     for (const Selection selection : selections) {
         if (!hasSelection(selection))
@@ -168,9 +236,9 @@ ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Sele
         std::optional<Outstanding>& lent = outstandingIn(selection);
         std::vector<ClipboardItem> saved =
             lent && lent->textStillThere() ? std::move(lent->saved) : clipboardContents(selection);
-        auto* lentText = new LentText(text, requests_);
+        auto* lentText = new LentText(text, number_, requests_);
         clipboard.setMimeData(lentText, clipboardMode(selection));
-        lent = Outstanding{number_, selection, std::move(saved), lentText, std::chrono::steady_clock::now()};
+        lent = Outstanding{number_, selection, std::move(saved), lentText, requests_, std::nullopt};
     }
 }
 
@@ -189,15 +257,18 @@ bool ClipboardLoan::waitForFirstRequest(std::chrono::milliseconds limit) const
     return !onMainThread() && requests_->waitUntilAnswered(limit);
 }
 
-bool ClipboardLoan::waitUntilRead(std::chrono::milliseconds limit) const
+bool ClipboardLoan::waitUntilRead(std::chrono::milliseconds limit, std::stop_token stop) const
 {
-    return !onMainThread() && requests_->waitUntilRead(limit);
+    return !onMainThread() && requests_->waitUntilRead(limit, std::move(stop));
 }
 
 void ClipboardLoan::giveBack(std::chrono::milliseconds delay, WhenEmptyBefore whenEmpty) const
 {
-    QTimer::singleShot(delay, QCoreApplication::instance(),
-                       [number = number_, whenEmpty] { restoreWhenRead(number, whenEmpty); });
+    const auto notBefore = std::chrono::steady_clock::now() + delay;
+    for (std::optional<Outstanding>& lent : outstanding)
+        if (lent && lent->number == number_)
+            lent->giveBack = Outstanding::GiveBack{whenEmpty, notBefore};
+    giveBackWhenDue(number_);
 }
 
 void ClipboardLoan::giveBackNow() const

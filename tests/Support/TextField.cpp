@@ -26,10 +26,15 @@ std::optional<std::string> plainText(const ClipboardContents& contents)
 
 } // namespace
 
-ForeignTextField::ForeignTextField()
+ForeignTextField::ForeignTextField(PasteReading pasteReading)
 {
+    QStringList arguments;
+    if (!pasteReading)
+        arguments << "--ignore-paste";
+    else if (pasteReading->count() > 0)
+        arguments << "--paste-after" << QString::number(pasteReading->count());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QEL_TEXT_FIELD_PATH, QStringList());
+    process_.start(QEL_TEXT_FIELD_PATH, arguments);
     const std::string ready = nextLine();
     if (!ready.starts_with("ready "))
         throw std::runtime_error("the text field process said \"" + ready + "\" instead of being ready");
@@ -97,36 +102,46 @@ bool ForeignTextField::waitForText(const std::string& expected)
     return waitUntil([&] { return text() == expected; });
 }
 
+void ForeignTextField::expectAnswer(const std::string& expected, const std::string& doing)
+{
+    if (const std::string answer = nextLine(); answer != expected)
+        throw std::runtime_error("the text field process said \"" + answer + "\" instead of " + doing);
+}
+
 void ForeignTextField::clear()
 {
     send("clear");
-    if (const std::string answer = nextLine(); answer != "cleared")
-        throw std::runtime_error("the text field process said \"" + answer + "\" instead of clearing");
+    expectAnswer("cleared", "clearing");
+}
+
+void ForeignTextField::watchClipboard()
+{
+    send("watch-clipboard");
+    expectAnswer("watching", "watching the clipboard");
+}
+
+void ForeignTextField::paste()
+{
+    send("paste");
+    expectAnswer("pasted", "pasting");
 }
 
 void ForeignTextField::copySample()
 {
     send("copy-sample");
-    expectCopied();
+    expectAnswer("copied", "copying");
 }
 
 void ForeignTextField::copyText(const std::string& text)
 {
     send("copy-text " + QByteArray::fromStdString(text).toHex().toStdString());
-    expectCopied();
-}
-
-void ForeignTextField::expectCopied()
-{
-    if (const std::string answer = nextLine(); answer != "copied")
-        throw std::runtime_error("the text field process said \"" + answer + "\" instead of copying");
+    expectAnswer("copied", "copying");
 }
 
 void ForeignTextField::selectText(const std::string& text)
 {
     send("select-text " + QByteArray::fromStdString(text).toHex().toStdString());
-    if (const std::string answer = nextLine(); answer != "selected")
-        throw std::runtime_error("the text field process said \"" + answer + "\" instead of selecting");
+    expectAnswer("selected", "selecting");
 }
 
 ClipboardContents ForeignTextField::clipboard()

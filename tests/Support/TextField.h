@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -19,8 +20,13 @@ namespace TestSupport {
 // the Qt events of the calling thread, the main thread.
 class ForeignTextField {
 public:
+    // How long after its paste key the field reads the clipboard: at once, as
+    // text fields do, later, as a busy application does, or never (none), as
+    // an application that ignores the key.
+    using PasteReading = std::optional<std::chrono::milliseconds>;
+
     // Throws std::runtime_error when the field did not appear focused in time.
-    ForeignTextField();
+    explicit ForeignTextField(PasteReading pasteReading = std::chrono::milliseconds(0));
     ~ForeignTextField();
     ForeignTextField(const ForeignTextField&) = delete;
     ForeignTextField& operator=(const ForeignTextField&) = delete;
@@ -54,6 +60,12 @@ public:
     // The clipboard's plain text, none when it has none.
     std::optional<std::string> clipboardText();
 
+    // From now on the process reads every text another application copies,
+    // as soon as it is copied, as a clipboard manager does.
+    void watchClipboard();
+    // Pastes into the field now, as its paste key would.
+    void paste();
+
     // Makes the process own the primary selection with `text`, as a user
     // selecting text there would; what the selection holds as plain text.
     void selectText(const std::string& text);
@@ -65,7 +77,7 @@ private:
     // The next line other than a text report; throws when none comes in time.
     std::string nextLine();
     void send(const std::string& command);
-    void expectCopied();
+    void expectAnswer(const std::string& answer, const std::string& doing);
     ClipboardContents contentsOf(const std::string& selection);
 
     QProcess process_;

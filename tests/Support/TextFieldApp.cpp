@@ -4,12 +4,19 @@
 // Standard output, one line each: "ready <window id>" once the field has the
 // keyboard focus; "text <hex>" with the field's whole text (UTF-8, in hex)
 // after every change; "key <Qt key, hex> <text, hex>" for each key pressed in
-// the field other than a modifier key. Commands on standard input, one per line:
+// the field other than a modifier key. With "--paste-after <ms>" the field
+// reads the clipboard that long after each paste key, as a busy application
+// does; with "--ignore-paste" it never does. Commands on standard input, one
+// per line:
 // - "copy-sample": puts the sample clipboard on the clipboard, then answers
 //   "copied"; "copy-text <hex>" puts that text there instead;
 // - "select-text <hex>": puts that text on the primary selection, then answers
 //   "selected";
 // - "clear": empties the field, then answers "cleared";
+// - "watch-clipboard": from then on reads the clipboard's text as soon as
+//   another application puts something there, as a clipboard manager does,
+//   then answers "watching";
+// - "paste": pastes into the field now, then answers "pasted";
 // - "clipboard" and "selection": answer "format <type> <hex>" for each MIME
 //   type the clipboard or the primary selection offers, then "end".
 
@@ -23,7 +30,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -54,6 +63,15 @@ void answer(QPlainTextEdit& field, const QByteArray& command)
     } else if (command == "clear") {
         field.clear();
         say("cleared");
+    } else if (command == "watch-clipboard") {
+        QObject::connect(clipboard, &QClipboard::dataChanged, &field, [clipboard] {
+            if (!clipboard->ownsClipboard())
+                clipboard->text();
+        });
+        say("watching");
+    } else if (command == "paste") {
+        field.paste();
+        say("pasted");
     } else if (command == "clipboard" || command == "selection") {
         const QMimeData* data =
             clipboard->mimeData(command == "clipboard" ? QClipboard::Clipboard : QClipboard::Selection);
@@ -63,8 +81,24 @@ void answer(QPlainTextEdit& field, const QByteArray& command)
     }
 }
 
-// Reports the keys pressed in the field.
+// How long after a paste key the field reads the clipboard; none: never.
+using PasteReading = std::optional<std::chrono::milliseconds>;
+
+PasteReading pasteReading(const QStringList& arguments)
+{
+    if (arguments.contains("--ignore-paste"))
+        return std::nullopt;
+    const qsizetype after = arguments.indexOf("--paste-after");
+    if (after >= 0 && after + 1 < arguments.size())
+        return std::chrono::milliseconds(arguments[after + 1].toInt());
+    return std::chrono::milliseconds(0);
+}
+
+// Reports the keys pressed in the field, and handles its paste keys.
 class KeyReporter : public QObject {
+public:
+    KeyReporter(QPlainTextEdit& field, PasteReading reading) : field_(field), reading_(reading) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -73,9 +107,18 @@ protected:
             const bool modifierKey = press->key() >= Qt::Key_Shift && press->key() <= Qt::Key_ScrollLock;
             if (!modifierKey)
                 say("key " + QByteArray::number(press->key(), 16) + ' ' + press->text().toUtf8().toHex());
+            if (press->matches(QKeySequence::Paste) && reading_ != std::chrono::milliseconds(0)) {
+                if (reading_)
+                    QTimer::singleShot(*reading_, &field_, [this] { field_.paste(); });
+                return true;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QPlainTextEdit& field_;
+    PasteReading reading_;
 };
 
 } // namespace
@@ -86,7 +129,7 @@ int main(int argc, char** argv)
     QPlainTextEdit field;
     field.setWindowTitle("qel-test-text-field");
     field.resize(480, 240);
-    KeyReporter keyReporter;
+    KeyReporter keyReporter(field, pasteReading(QApplication::arguments()));
     field.installEventFilter(&keyReporter);
     QObject::connect(&field, &QPlainTextEdit::textChanged,
                      [&] { say("text " + field.toPlainText().toUtf8().toHex()); });

@@ -8,6 +8,7 @@
 #include "Support/DesktopTest.h"
 #include "Support/SoundServer.h"
 #include "Support/TerminalEmulator.h"
+#include "Support/TextField.h"
 #include "Support/Waiting.h"
 
 #include <QApplication>
@@ -323,6 +324,26 @@ TEST_F(AppStateRecordingTest, QuittingDropsWhatIsNotTranscribedInTimeAndSaysHowM
     EXPECT_THAT(debugLog.messages(),
                 Contains(testing::MatchesRegex("Quitting without transcribing [0-9]+\\.[0-9] s of recorded audio")));
     EXPECT_FALSE(state->streamingPipeline()->isTranscribing());
+}
+
+TEST_F(AppStateRecordingTest, QuittingWhileAPasteWaitsToBeReadKeepsEveryUtterance)
+{
+    defaults.set(std::string("paste"), "insertionMode");
+    load();
+    TestSupport::ForeignTextField ignoring(std::nullopt);
+    state->startRecording();
+    speak();
+    // The first text's paste key has come, and its paste waits for a read
+    // while the next utterance waits in the queue.
+    ASSERT_TRUE(waitUntil([&] { return !ignoring.keyPresses().empty(); }));
+    setAnswer("more words");
+    speak();
+    state->stopRecording();
+    state->finishSavingSession();
+
+    ASSERT_EQ(history.loadAll().size(), 1u);
+    EXPECT_EQ(history.loadAll()[0].text, "Hello world More words");
+    EXPECT_THAT(debugLog.messages(), Contains("Not inserting the text: the application is quitting"));
 }
 
 TEST_F(AppStateRecordingTest, WhenTheMicrophoneGoesAwayTheRecordingStopsSavedAndSaysWhy)

@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/ClipboardLoan.h"
 
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Support/DesktopTest.h"
 #include "Support/SampleClipboard.h"
 #include "Support/TextField.h"
@@ -8,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,14 +60,68 @@ TEST_F(ClipboardLoanTest, EveryFormAnotherApplicationOfferedComesBackAfterThePas
         << "the text, the image and the private bytes are all back";
 }
 
-TEST_F(ClipboardLoanTest, TheUsersContentsWaitUntilThePastedTextHasBeenRead)
+TEST_F(ClipboardLoanTest, TheUsersContentsWaitUntilTheApplicationPastedIntoHasReadTheText)
 {
-    const ClipboardLoan loan("read late");
+    // The user's application reads every text copied, as a clipboard manager
+    // does; that is no paste.
+    user->watchClipboard();
+    TestSupport::ForeignTextField pastedInto;
+    const std::optional<pid_t> reader = Platform::windowProcess(pastedInto.window());
+    ASSERT_TRUE(reader);
+    const ClipboardLoan loan("read late", {Platform::Selection::clipboard}, reader);
     loan.giveBack(noDelay, When::clear);
-    // Well within the second an application gets to read the text.
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    bool read = true;
+    TestSupport::runOnWorkerThread([&] { read = loan.waitUntilRead(std::chrono::milliseconds(300)); });
+    EXPECT_FALSE(read);
     EXPECT_EQ(user->clipboardText(), "read late");
+
+    pastedInto.paste();
+    EXPECT_EQ(pastedInto.text(), "read late");
+    TestSupport::runOnWorkerThread([&] { read = loan.waitUntilRead(std::chrono::seconds(10)); });
+    EXPECT_TRUE(read);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }));
+}
+
+TEST_F(ClipboardLoanTest, ALaterLoanTakesOverWhatAnUnreadOneSavedAndGivesItBackOnceRead)
+{
+    TestSupport::ForeignTextField pastedInto;
+    const std::optional<pid_t> reader = Platform::windowProcess(pastedInto.window());
+    const ClipboardLoan unread("never read", {Platform::Selection::clipboard}, reader);
+    unread.giveBack(noDelay, When::clear);
+    settle();
+    EXPECT_EQ(user->clipboardText(), "never read") << "a paste key handled late pastes no saved contents";
+
+    const ClipboardLoan later("read", {Platform::Selection::clipboard}, reader);
+    later.giveBack(noDelay, When::clear);
+    pastedInto.paste();
+    EXPECT_EQ(pastedInto.text(), "read");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }));
+}
+
+TEST_F(ClipboardLoanTest, NothingWaitsForATextThatSomethingElseHasReplaced)
+{
+    TestSupport::ForeignTextField pastedInto;
+    const ClipboardLoan loan("replaced", {Platform::Selection::clipboard},
+                             Platform::windowProcess(pastedInto.window()));
+    user->copyText("copied meanwhile");
+    bool ended = false;
+    TestSupport::runOnWorkerThread([&] { ended = loan.waitUntilRead(TestSupport::defaultWaitLimit); });
+    EXPECT_TRUE(ended);
+    loan.giveBack(noDelay, When::clear);
+    settle();
+    EXPECT_EQ(user->clipboardText(), "copied meanwhile");
+}
+
+TEST_F(ClipboardLoanTest, AWaitForTheTextToBeReadEndsWhenStopped)
+{
+    const ClipboardLoan loan("never read");
+    std::stop_source stopping;
+    QTimer::singleShot(std::chrono::milliseconds(100), [&] { stopping.request_stop(); });
+    bool read = true;
+    TestSupport::runOnWorkerThread(
+        [&] { read = loan.waitUntilRead(TestSupport::defaultWaitLimit, stopping.get_token()); });
+    EXPECT_FALSE(read);
+    loan.giveBackNow();
 }
 
 TEST_F(ClipboardLoanTest, WhatTheUserCopiesDuringTheLoanStays)
