@@ -271,6 +271,8 @@ void StreamingPipeline::stopInserting()
 {
     isInsertionStopped_ = true;
     inserter_->stopInserting();
+    if (processor_->commandDetector())
+        processor_->commandDetector()->stopWaiting();
 }
 
 std::size_t StreamingPipeline::discardQueuedAudio()

@@ -79,7 +79,8 @@ public:
     bool waitUntilIdle(std::chrono::milliseconds timeLimit);
 
     // For the end of the program: texts still to come are reported but not
-    // inserted, and an insertion under way stops early. Any thread.
+    // inserted, and an insertion or a command's paste under way stops early.
+    // Any thread.
     void stopInserting();
     // Drops the final transcriptions that wait in the queue and have not
     // started; returns how many samples of audio they held. Any thread.

@@ -20,7 +20,8 @@ DesktopCommandEffects::DesktopCommandEffects(std::function<void()> stopRecording
 void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags)
 {
     // Only shortcuts with Command differ in a terminal.
-    const AppContext frontmost = flags.contains(ModifierFlags::command) ? AppContext::detect() : AppContext(AppContext::general);
+    const AppContext frontmost =
+        flags.contains(ModifierFlags::command) ? AppContext::detect() : AppContext(AppContext::general);
     const std::optional<DesktopKeyPress> press = desktopKeyPress(key, flags, frontmost);
     if (!press) {
         logInsertionFailure("Cannot press the key " + HotKey::description(key) + ": X has no symbol for it");
@@ -36,7 +37,13 @@ void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags)
 
 void DesktopCommandEffects::pasteText(const std::string& text, std::chrono::milliseconds restoreDelay)
 {
-    pasteThroughClipboard(text, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::keepText);
+    pasteThroughClipboard(text, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::keepText,
+                          stopping_.get_token());
+}
+
+void DesktopCommandEffects::stopWaiting()
+{
+    stopping_.request_stop();
 }
 
 void DesktopCommandEffects::stopDictation()

@@ -3,6 +3,7 @@
 #include "App/Processing/CommandEffects.h"
 
 #include <functional>
+#include <stop_token>
 
 namespace QEL {
 
@@ -17,10 +18,12 @@ public:
 
     void pressKey(Key key, ModifierFlags flags) override;
     void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay) override;
+    void stopWaiting() override;
     void stopDictation() override;
 
 private:
     std::function<void()> stopRecording_;
+    std::stop_source stopping_;
 };
 
 } // namespace QEL

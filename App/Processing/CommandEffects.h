@@ -24,10 +24,14 @@ public:
     virtual void pressKey(Key key, ModifierFlags flags) = 0;
 
     // Pastes `text` into the focused application through the clipboard and,
-    // once `restoreDelay` has passed, puts back every form of what the
-    // clipboard held before; a clipboard that was empty keeps `text`. Returns
-    // at once after the paste has been sent.
+    // once `restoreDelay` has passed and the application has read `text`,
+    // puts back every form of what the clipboard held before; a clipboard that
+    // was empty keeps `text`. Returns once the application has read it.
     virtual void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay) = 0;
+
+    // For the end of the program: a paste under way stops waiting for the
+    // application to read its text, and later ones do not wait. Any thread.
+    virtual void stopWaiting() {}
 
     // Starts stopping the recording on the main thread; returns at once.
     virtual void stopDictation() = 0;

@@ -326,15 +326,22 @@ TEST_F(AppStateRecordingTest, QuittingDropsWhatIsNotTranscribedInTimeAndSaysHowM
     EXPECT_FALSE(state->streamingPipeline()->isTranscribing());
 }
 
-TEST_F(AppStateRecordingTest, QuittingWhileAPasteWaitsToBeReadKeepsEveryUtterance)
+// Quitting while the paste of a recording's first text, dictated or a voice
+// command's mark, waits for an application that never reads it.
+class QuittingWhileAPasteWaits : public AppStateRecordingTest,
+                                 public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(QuittingWhileAPasteWaits, EveryUtteranceIsKept)
 {
+    const auto [firstAnswer, savedText] = GetParam();
     defaults.set(std::string("paste"), "insertionMode");
     load();
     TestSupport::ForeignTextField ignoring(std::nullopt);
+    setAnswer(firstAnswer);
     state->startRecording();
     speak();
-    // The first text's paste key has come, and its paste waits for a read
-    // while the next utterance waits in the queue.
+    // The first paste key has come, and its paste waits for a read while the
+    // next utterance waits in the queue.
     ASSERT_TRUE(waitUntil([&] { return !ignoring.keyPresses().empty(); }));
     setAnswer("more words");
     speak();
@@ -342,9 +349,14 @@ TEST_F(AppStateRecordingTest, QuittingWhileAPasteWaitsToBeReadKeepsEveryUtteranc
     state->finishSavingSession();
 
     ASSERT_EQ(history.loadAll().size(), 1u);
-    EXPECT_EQ(history.loadAll()[0].text, "Hello world More words");
+    EXPECT_EQ(history.loadAll()[0].text, savedText);
     EXPECT_THAT(debugLog.messages(), Contains("Not inserting the text: the application is quitting"));
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstTexts, QuittingWhileAPasteWaits,
+                         testing::Values(std::pair{"hello world", "Hello world More words"},
+                                         std::pair{"comma", "comma More words"}),
+                         [](const auto& info) { return info.index == 0 ? "Dictated" : "VoiceCommandsMark"; });
 
 TEST_F(AppStateRecordingTest, WhenTheMicrophoneGoesAwayTheRecordingStopsSavedAndSaysWhy)
 {
