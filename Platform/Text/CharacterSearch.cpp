@@ -17,16 +17,18 @@ bool isComposed(std::string_view text)
 }
 
 // The written range of a composed match, when both its ends are the ends of
-// characters as written. The end is asked about only after the start is
-// found to be one, so that the places asked about go back no further than
-// the last candidate's start.
+// characters as written. The end is looked up only after the start is found
+// to be one, so that the places asked about go back no further than the
+// last candidate's start.
 template <typename IsBoundary>
 std::optional<TextRange> writtenMatch(const ComposedText& text, std::size_t begin, std::size_t end,
                                       IsBoundary&& isBoundary)
 {
-    const std::optional<std::size_t> writtenBegin = text.writtenOffset(begin);
-    const std::optional<std::size_t> writtenEnd = text.writtenOffset(end);
-    if (!writtenBegin || !writtenEnd || !isBoundary(*writtenBegin) || !isBoundary(*writtenEnd))
+    const std::optional<std::size_t> writtenBegin = text.writtenStart(begin);
+    if (!writtenBegin || !isBoundary(*writtenBegin))
+        return std::nullopt;
+    const std::optional<std::size_t> writtenEnd = text.writtenEnd(end);
+    if (!writtenEnd || !isBoundary(*writtenEnd))
         return std::nullopt;
     return TextRange{*writtenBegin, *writtenEnd};
 }
@@ -45,51 +47,77 @@ ComposedText::ComposedText(std::string_view written) : written_(written)
         owned_ = std::move(*composed);
     else
         changes_.reset();
-    position_ = changes_.getFineIterator();
+    starts_.position = changes_.getFineIterator();
+    ends_.position = changes_.getFineIterator();
 }
 
-std::optional<std::size_t> ComposedText::writtenOffset(std::size_t composedOffset) const
+std::optional<std::size_t> ComposedText::writtenStart(std::size_t composedOffset) const
+{
+    return writtenOffset(composedOffset, starts_);
+}
+
+// An end is at or after its start: when the ends' place is behind the
+// starts', it goes on from there, passing over the changes between matches.
+std::optional<std::size_t> ComposedText::writtenEnd(std::size_t composedOffset) const
+{
+    if (ends_.position.destinationIndex() < starts_.position.destinationIndex())
+        ends_ = starts_;
+    return writtenOffset(composedOffset, ends_);
+}
+
+std::optional<std::size_t> ComposedText::writtenOffset(std::size_t composedOffset, Cursor& cursor) const
 {
     if (owned_.empty() || composedOffset == 0)
         return composedOffset;
     if (composedOffset >= owned_.size())
         return written_.size();
+    icu::Edits::Iterator& position = cursor.position;
     UErrorCode status = U_ZERO_ERROR;
-    if (!position_.findDestinationIndex(static_cast<int32_t>(composedOffset), status) || U_FAILURE(status))
+    if (!position.findDestinationIndex(static_cast<int32_t>(composedOffset), status) || U_FAILURE(status))
         return std::nullopt;
-    const auto distance = static_cast<std::size_t>(static_cast<int32_t>(composedOffset) - position_.destinationIndex());
-    if (position_.hasChange() && distance != 0)
+    const auto distance = static_cast<std::size_t>(static_cast<int32_t>(composedOffset) - position.destinationIndex());
+    const auto writtenStart = static_cast<std::size_t>(position.sourceIndex());
+    if (!position.hasChange() || distance == 0)
+        return writtenStart + distance;
+    // Inside a changed segment, only where it splits into pieces that
+    // compose on their own.
+    if (cursor.cutsOf != position.destinationIndex()) {
+        cursor.cuts = detail::cutsOfChangedSegment(
+            written_.substr(writtenStart, static_cast<std::size_t>(position.oldLength())),
+            std::string_view(owned_).substr(static_cast<std::size_t>(position.destinationIndex()),
+                                            static_cast<std::size_t>(position.newLength())));
+        cursor.cutsOf = position.destinationIndex();
+    }
+    const auto cut = std::ranges::lower_bound(cursor.cuts, distance, {}, &detail::SegmentCut::composed);
+    if (cut == cursor.cuts.end() || cut->composed != distance)
         return std::nullopt;
-    return static_cast<std::size_t>(position_.sourceIndex()) + distance;
+    return writtenStart + cut->written;
 }
 
 CharacterSearch::CharacterSearch(std::string_view text, std::string_view pattern)
-    : text_(text), composedText_(text), composedPattern_(nfc(pattern)), boundaries_(text)
+    : text_(text), composedText_(text), composedPattern_(nfc(pattern)),
+      candidates_(composedText_.composed(), composedPattern_), boundaries_(text)
 {
 }
 
 std::optional<TextRange> CharacterSearch::next()
 {
-    const std::string_view composed = composedText_.composed();
-    while (!composedPattern_.empty() && from_ <= composed.size()) {
-        const std::size_t begin = composed.find(composedPattern_, from_);
-        if (begin == std::string_view::npos)
-            break;
-        const std::size_t end = begin + composedPattern_.size();
+    while (const std::optional<std::size_t> begin = candidates_.next()) {
+        const std::size_t end = *begin + composedPattern_.size();
         if (!bytesAreCharacters_)
             bytesAreCharacters_ = isASCII(text_) && text_.find("\r\n") == std::string_view::npos;
+        std::optional<TextRange> match;
         if (*bytesAreCharacters_) {
-            from_ = end;
-            return TextRange{begin, end};
+            match = TextRange{*begin, end};
+        } else {
+            const auto isBoundary = [this](std::size_t offset) { return boundaries_.contains(offset); };
+            match = writtenMatch(composedText_, *begin, end, isBoundary);
         }
-        const auto isBoundary = [this](std::size_t offset) { return boundaries_.contains(offset); };
-        if (const std::optional<TextRange> match = writtenMatch(composedText_, begin, end, isBoundary)) {
-            from_ = end;
+        if (match) {
+            candidates_.skipTo(end);
             return match;
         }
-        from_ = begin + 1;
     }
-    from_ = composed.size() + 1;
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 // pair of regional indicators. Matches are byte ranges of the text as written,
 // so that callers keep the text's own code points around and between them.
 
+#include "Platform/Text/CompositionChanges.h"
 #include "Platform/Text/Graphemes.h"
 #include "Platform/Text/TextSearch.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unicode/edits.h>
 
@@ -30,17 +32,31 @@ public:
     ComposedText& operator=(const ComposedText&) = delete;
 
     std::string_view composed() const { return owned_.empty() ? written_ : std::string_view(owned_); }
-    // The written offset of a place in the composed form; none inside a piece
-    // that composing changed, such as between "e" and its accent. Offsets
-    // asked for in increasing order are found fastest.
-    std::optional<std::size_t> writtenOffset(std::size_t composedOffset) const;
+    // The written offset of a place in the composed form where a match
+    // starts (ends); none inside a character that composing changed, such as
+    // between "e" and its accent. The starts asked about in increasing order,
+    // and the ends likewise, are found in time linear in the text, however
+    // the starts and ends of overlapping candidates interleave.
+    std::optional<std::size_t> writtenStart(std::size_t composedOffset) const;
+    std::optional<std::size_t> writtenEnd(std::size_t composedOffset) const;
 
 private:
+    // A place in the record of changes, with the places inside the changed
+    // piece it was last asked about inside, worked out once for that piece.
+    struct Cursor {
+        icu::Edits::Iterator position;
+        int32_t cutsOf = -1;
+        std::vector<detail::SegmentCut> cuts;
+    };
+
+    std::optional<std::size_t> writtenOffset(std::size_t composedOffset, Cursor& cursor) const;
+
     std::string_view written_;
     // The composed form; empty when the text is composed already.
     std::string owned_;
     icu::Edits changes_;
-    mutable icu::Edits::Iterator position_;
+    mutable Cursor starts_;
+    mutable Cursor ends_;
 };
 
 // The non-overlapping matches of `pattern`, left to right, one at a time. An
@@ -55,12 +71,13 @@ private:
     std::string_view text_;
     ComposedText composedText_;
     std::string composedPattern_;
+    // Every place the composed pattern occurs in the composed text, including
+    // those that overlap a candidate that turns out not to be whole characters.
+    PatternOccurrences candidates_;
     GraphemeBoundaries boundaries_;
     // Whether the text is ASCII without "\r\n", so that every match is of
     // whole characters; known once a first match is found.
     std::optional<bool> bytesAreCharacters_;
-    // The composed offset where the search goes on.
-    std::size_t from_ = 0;
 };
 
 // Whether the text's first (last) characters are canonically equivalent to

@@ -1,6 +1,113 @@
 #include "Platform/Text/TextSearch.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Platform {
+
+namespace {
+
+struct MaximalSuffix {
+    // Where the suffix starts, less one: -1 for the whole pattern.
+    std::ptrdiff_t before = -1;
+    std::size_t period = 1;
+};
+
+// The pattern's lexicographically greatest suffix, bytes ordered as unsigned
+// or (`reversed`) the other way round, with its period.
+MaximalSuffix maximalSuffix(std::string_view pattern, bool reversed)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(pattern.data());
+    const auto length = static_cast<std::ptrdiff_t>(pattern.size());
+    MaximalSuffix suffix;
+    std::ptrdiff_t start = 0;
+    std::ptrdiff_t offset = 1;
+    while (start + offset < length) {
+        const unsigned char candidate = bytes[start + offset];
+        const unsigned char best = bytes[suffix.before + offset];
+        if (candidate == best) {
+            if (offset != static_cast<std::ptrdiff_t>(suffix.period)) {
+                ++offset;
+            } else {
+                start += offset;
+                offset = 1;
+            }
+        } else if ((candidate < best) != reversed) {
+            start += offset;
+            offset = 1;
+            suffix.period = static_cast<std::size_t>(start - suffix.before);
+        } else {
+            suffix.before = start;
+            start = suffix.before + 1;
+            offset = 1;
+            suffix.period = 1;
+        }
+    }
+    return suffix;
+}
+
+} // namespace
+
+PatternOccurrences::PatternOccurrences(std::string_view text, std::string_view pattern) : text_(text), pattern_(pattern)
+{
+    if (pattern.empty())
+        return;
+    const MaximalSuffix ascending = maximalSuffix(pattern, false);
+    const MaximalSuffix descending = maximalSuffix(pattern, true);
+    const MaximalSuffix& critical = ascending.before > descending.before ? ascending : descending;
+    leftEnd_ = static_cast<std::size_t>(critical.before + 1);
+    periodic_ = std::memcmp(pattern.data(), pattern.data() + critical.period, leftEnd_) == 0;
+    // Without a period as short as either part, no two occurrences are
+    // closer than the longer part and one.
+    period_ = periodic_ ? critical.period : std::max(leftEnd_, pattern.size() - leftEnd_) + 1;
+}
+
+std::optional<std::size_t> PatternOccurrences::next()
+{
+    const char* const text = text_.data();
+    const char* const pattern = pattern_.data();
+    const std::size_t length = pattern_.size();
+    if (length == 0 || length > text_.size())
+        return std::nullopt;
+    const std::size_t last = text_.size() - length;
+    std::size_t at = at_;
+    std::size_t remembered = remembered_;
+    while (at <= last) {
+        // Places where the pattern's first byte is not are passed over at the
+        // speed of memchr, as the bytes of ordinary text mostly are; the first
+        // byte is then known to match.
+        if (remembered == 0 && text[at] != pattern[0]) {
+            const void* found = std::memchr(text + at + 1, pattern[0], last - at);
+            if (!found)
+                break;
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        }
+        const char* const place = text + at;
+        std::size_t right = std::max({leftEnd_, remembered, std::size_t(1)});
+        while (right < length && pattern[right] == place[right])
+            ++right;
+        if (right < length) {
+            at += right - leftEnd_ + 1;
+            remembered = 0;
+            continue;
+        }
+        std::size_t left = leftEnd_;
+        while (left > remembered && pattern[left - 1] == place[left - 1])
+            --left;
+        const std::size_t found = at;
+        const bool matched = left <= remembered;
+        at += period_;
+        remembered = periodic_ ? length - period_ : 0;
+        if (matched) {
+            at_ = at;
+            remembered_ = remembered;
+            return found;
+        }
+    }
+    at_ = text_.size() + 1;
+    remembered_ = 0;
+    return std::nullopt;
+}
 
 // UTF-8 is self-synchronising: a well-formed pattern found among the bytes
 // starts and ends at code point boundaries, so a byte search is a code point
@@ -8,11 +115,11 @@ namespace Platform {
 std::vector<TextRange> occurrences(std::string_view text, std::string_view pattern)
 {
     std::vector<TextRange> found;
-    if (pattern.empty())
-        return found;
-    for (std::size_t begin = text.find(pattern); begin != std::string_view::npos;
-         begin = text.find(pattern, begin + pattern.size()))
-        found.push_back({begin, begin + pattern.size()});
+    PatternOccurrences search(text, pattern);
+    while (const std::optional<std::size_t> begin = search.next()) {
+        found.push_back({*begin, *begin + pattern.size()});
+        search.skipTo(*begin + pattern.size());
+    }
     return found;
 }
 

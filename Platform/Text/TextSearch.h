@@ -5,6 +5,7 @@
 // end before a combining mark: in "a \u0301b" the space is found.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,45 @@ struct TextRange {
     std::size_t begin = 0;
     std::size_t end = 0;
     bool operator==(const TextRange&) const = default;
+};
+
+// Every place where a pattern's bytes occur in a text, overlapping places
+// included, left to right. The text is read once whatever the two hold (the
+// two-way algorithm): a search that compares the whole pattern at each place
+// costs the text's length times the pattern's for a pattern of many "a" and
+// a "b" in a text of "a". An empty pattern occurs nowhere. Both texts must
+// outlive the search.
+class PatternOccurrences {
+public:
+    PatternOccurrences(std::string_view text, std::string_view pattern);
+
+    // Where the next occurrence starts; none once there are no more.
+    std::optional<std::size_t> next();
+    // Occurrences that start before `offset` are passed over.
+    void skipTo(std::size_t offset)
+    {
+        if (offset > at_) {
+            at_ = offset;
+            remembered_ = 0;
+        }
+    }
+
+private:
+    std::string_view text_;
+    std::string_view pattern_;
+    // The pattern cut where each side's period is the whole pattern's
+    // (its critical factorization): the left part ends at `leftEnd`. The
+    // right part is compared first, left to right, then the left part, right
+    // to left, so that a mismatch shifts the pattern by what it has matched.
+    std::size_t leftEnd_ = 0;
+    std::size_t period_ = 0;
+    // Whether the pattern repeats with `period_`; only then is what an
+    // occurrence matched of its successor remembered.
+    bool periodic_ = false;
+    // The place looked at next, and how much of the pattern's start is known
+    // to match there.
+    std::size_t at_ = 0;
+    std::size_t remembered_ = 0;
 };
 
 // Every non-overlapping occurrence of `pattern`, left to right. An empty

@@ -35,3 +35,18 @@ TEST(TextSearches, RunsOfJoiningCharactersAreSearchedInOnePass)
     };
     JinjaTesting::expectRenders(cases, context);
 }
+
+// A decomposed "é" before a Hangul vowel jamo is composed as one piece with
+// it, though the two are characters of their own that do not combine: each
+// is found, and the text is cut at each.
+TEST(TextSearches, CharactersComposedTogetherWithoutCombiningAreEachFound)
+{
+    const Jinja::Template::Context context{{"t", Value("e\u0301\u1161")}};
+    const RenderCase cases[] = {
+        {"{{ '\u1161' in t }} {{ '\u00E9' in t }} {{ 'e' in t }}", "true true false"},
+        {"{{ t.split('\u1161') }} {{ t.split('\u00E9') | length }}", "['e\u0301', ''] 2"},
+        {"{{ t | replace('\u1161', 'a') }} {{ t.replace('\u00E9', 'e', 1) }}", "e\u0301a e\u1161"},
+        {"{{ t.startswith('\u00E9') }} {{ t.endswith('\u1161') }}", "true true"},
+    };
+    JinjaTesting::expectRenders(cases, context);
+}

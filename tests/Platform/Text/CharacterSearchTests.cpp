@@ -49,6 +49,17 @@ TEST(CharacterSearch, MatchesWholeCharactersCanonically)
         // Hangul jamo and the syllable they make; the Kelvin sign is a K.
         {"\u1112\u1161\u11AB!", "\uD55C", {{0, 9}}},
         {"5\u212A", "K", {{1, 4}}},
+        // Characters that composing changes together with a neighbour it
+        // does not combine with: a vowel jamo after a decomposed "é", marks
+        // out of order after a line feed. A final jamo after a syllable does
+        // combine, and the syllable alone is no whole character there.
+        {"e\u0301\u1161", "\u1161", {{3, 6}}},
+        {"e\u0301\u1161", "\u00E9", {{0, 3}}},
+        {"e\u0301\u1161\u0301\u0316\u1161\u0301\u0316", "\u1161\u0316\u0301", {{3, 10}, {10, 17}}},
+        {"\n\u0301\u0316", "\n", {{0, 1}}},
+        {"\uAC00\u11A8\u1161", "\uAC01", {{0, 6}}},
+        {"\uAC00\u11A8\u1161", "\uAC00", {}},
+        {"\uAC00\u11A8\u1161", "\u1161", {{6, 9}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(allMatches(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
@@ -72,6 +83,8 @@ TEST(CharacterSearch, PrefixesAndSuffixesAreWholeCharacters)
         {"\r\n", "\n", false, false},
         {"\U0001F1FA\U0001F1F8\U0001F1EC\U0001F1E7", "\U0001F1F8\U0001F1EC\U0001F1E7", false, false},
         {"ab", "abc", false, false},
+        {"e\u0301\u1161", "\u00E9", true, false},
+        {"e\u0301\u1161", "\u1161", false, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Platform::startsWithCharacters(c.text, c.part), c.starts) << c.text << " / " << c.part;
@@ -108,4 +121,16 @@ TEST(CharacterSearch, LongRunsOfJoiningCharactersAreReadOnce)
         EXPECT_TRUE(Platform::endsWithCharacters(text, piece)) << piece;
     }
     EXPECT_FALSE(Platform::endsWithCharacters(flags, flag + flag));
+}
+
+// Every "é" here is written "e", U+0301, U+0316 and composes to "é" U+0316,
+// so that each place where the pattern occurs ends inside a character: each
+// candidate was compared whole and its end looked up back from the previous
+// one's, which took minutes.
+TEST(CharacterSearch, OverlappingCandidatesThatAreNotWholeCharactersAreReadOnce)
+{
+    const std::string text = repeated("e\u0301\u0316", 100000);
+    const std::string pattern = repeated("\u00E9\u0316", 50000) + "\u00E9";
+    EXPECT_TRUE(allMatches(text, pattern).empty());
+    EXPECT_EQ(allMatches(text, pattern + "\u0316"), (std::vector<TextRange>{{0, 250005}}));
 }

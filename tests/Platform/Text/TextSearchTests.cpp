@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
 using Platform::TextRange;
 
 TEST(TextSearch, MatchesCodePointsExactly)
@@ -34,4 +39,76 @@ TEST(TextSearch, ReplacesEveryOccurrence)
     EXPECT_EQ(Platform::replacingOccurrences("a \u0301b", " ", "\u2581"), "a\u2581\u0301b");
     EXPECT_EQ(Platform::replacingOccurrences("cafe\u0301 caf\u00E9", "\u00E9", "e"), "cafe\u0301 cafe");
     EXPECT_EQ(Platform::replacingOccurrences("abc", "", "x"), "abc");
+}
+
+namespace {
+
+std::vector<std::size_t> everyStart(std::string_view text, std::string_view pattern)
+{
+    std::vector<std::size_t> starts;
+    Platform::PatternOccurrences search(text, pattern);
+    while (const std::optional<std::size_t> start = search.next())
+        starts.push_back(*start);
+    return starts;
+}
+
+} // namespace
+
+// The patterns cover both ways the search shifts: by a period it remembers
+// for patterns that repeat, and by the longer part of the pattern otherwise.
+TEST(TextSearch, FindsEveryPlaceAPatternOccursOverlappingOnesIncluded)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        std::vector<std::size_t> expected;
+    } cases[] = {
+        {"abababab", "abab", {0, 2, 4}},
+        {"aaaaa", "aa", {0, 1, 2, 3}},
+        {"aabaabaab", "aabaab", {0, 3}},
+        {"abcabdabcabc", "abcabc", {6}},
+        {"xyzzyx", "zy", {3}},
+        {"ba", "ab", {}},
+        {"a", "ab", {}},
+        {"\xFF\x01\xFF\x01", "\x01\xFF", {1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(everyStart(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
+
+    // Texts and patterns of two or three letters, where patterns repeat and
+    // nearly match most; each start compared with one found by looking at
+    // every place.
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        const auto draw = [&](std::size_t length, char letters) {
+            std::string text(length, 'a');
+            for (char& letter : text)
+                letter = static_cast<char>('a' + random() % letters);
+            return text;
+        };
+        const char letters = static_cast<char>(2 + round % 2);
+        const std::string text = draw(random() % 40, letters);
+        const std::string pattern = draw(1 + random() % 8, letters);
+        std::vector<std::size_t> expected;
+        for (std::size_t start = text.find(pattern); start != std::string::npos; start = text.find(pattern, start + 1))
+            expected.push_back(start);
+        ASSERT_EQ(everyStart(text, pattern), expected) << text << " / " << pattern;
+    }
+}
+
+// A pattern that matches all but its last byte at every place of the text
+// cost a comparison of the whole pattern at each: 25 s for these, searched
+// in a template. Skipping ahead keeps every occurrence from that place on.
+TEST(TextSearch, ReadsTheTextOnceHoweverMuchOfThePatternMatchesAtEachPlace)
+{
+    const std::string text(2'000'000, 'a');
+    const std::string pattern = std::string(1'000'000, 'a') + "b";
+    EXPECT_TRUE(Platform::occurrences(text, pattern).empty());
+    EXPECT_EQ(Platform::occurrences(text + "b", pattern), (std::vector<TextRange>{{1'000'000, 2'000'001}}));
+    const std::string half(1'000'000, 'a');
+    Platform::PatternOccurrences search(text, half);
+    search.skipTo(999'999);
+    EXPECT_EQ(search.next(), 999'999u);
+    EXPECT_EQ(search.next(), 1'000'000u);
+    EXPECT_EQ(search.next(), std::nullopt);
 }
