@@ -4,8 +4,8 @@
 #include "Jinja/Runtime/Limits.h"
 #include "Jinja/Text/Characters.h"
 #include "Platform/Text/CaseMapping.h"
-#include "Platform/Text/CharacterProperties.h"
 #include "Platform/Text/CharacterSearch.h"
+#include "Platform/Text/CharacterSets.h"
 #include "Platform/Text/Graphemes.h"
 #include "Platform/Text/Normalization.h"
 #include "Platform/Text/UnicodeScalars.h"
@@ -23,23 +23,16 @@ const std::string& utf8(const Value& text)
     return text.asString().utf8();
 }
 
-// The text without White_Space code points at the chosen ends.
+// The text without White_Space code points at the chosen ends; only the ends
+// are read.
 std::string_view trimmed(std::string_view text, bool leading, bool trailing)
 {
-    std::size_t offset = 0;
-    std::optional<std::size_t> begin;
-    std::size_t end = 0;
-    Platform::forEachCodePoint(text, [&](std::optional<char32_t> codePoint, std::string_view bytes) {
-        if (!codePoint || !Platform::isWhiteSpace(*codePoint)) {
-            begin = begin.value_or(offset);
-            end = offset + bytes.size();
-        }
-        offset += bytes.size();
-    });
-    if (!begin)
+    const std::string_view kept = Platform::trimming(text, Platform::CharacterSet::whitespacesAndNewlines);
+    if (kept.empty())
         return {};
-    const std::size_t first = leading ? *begin : 0;
-    return text.substr(first, (trailing ? end : text.size()) - first);
+    const auto keptStart = static_cast<std::size_t>(kept.data() - text.data());
+    const std::size_t first = leading ? keptStart : 0;
+    return text.substr(first, (trailing ? keptStart + kept.size() : text.size()) - first);
 }
 
 bool isWordDelimiter(std::string_view character)

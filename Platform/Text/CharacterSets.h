@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -19,8 +20,22 @@ enum class CharacterSet {
 
 bool contains(CharacterSet set, char32_t codePoint);
 
-// The text without the set's code points at both ends.
+// The code points of a text, each malformed sequence standing for U+FFFD:
+// built once, so that looking one up costs the logarithm of their number.
+class CodePointSet {
+public:
+    explicit CodePointSet(std::string_view characters);
+
+    bool contains(char32_t codePoint) const;
+
+private:
+    std::vector<char32_t> sorted_;
+};
+
+// The text without the set's code points at both ends. Only the ends are
+// read, up to the first code point outside the set from each.
 std::string_view trimming(std::string_view text, CharacterSet set);
+std::string_view trimming(std::string_view text, const CodePointSet& set);
 
 // The text without any of the set's code points.
 std::string removing(std::string_view text, CharacterSet set);

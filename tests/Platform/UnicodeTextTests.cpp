@@ -122,6 +122,22 @@ TEST(CharacterSets, TrimTheUnicodeSets)
         EXPECT_EQ(trimming(c.text, c.set), c.expected) << c.text;
 }
 
+// A set of the code points of a text, each malformed sequence standing for
+// U+FFFD; a malformed sequence in the trimmed text is kept, and stops the trim.
+TEST(CharacterSets, TrimTheCodePointsOfAText)
+{
+    const struct {
+        const char* text;
+        const char* characters;
+        const char* expected;
+    } cases[] = {
+        {"xyaxbyx", "yx", "axb"}, {"\u00E9a\u00E9", "\u00E9", "a"},    {"e\u0301a", "e", "\u0301a"},
+        {"xxx", "x", ""},         {"\xFFx\xFF", "x\xFE", "\xFFx\xFF"}, {"\uFFFDx\uFFFD", "\xFE", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trimming(c.text, Platform::CodePointSet(c.characters)), c.expected) << c.text;
+}
+
 TEST(CharacterSets, UppercaseLettersAreTheUpperAndTitleCaseCategories)
 {
     for (char32_t c : {U'A', U'\u00C9', U'\u01C5', U'\u0394'})

@@ -145,13 +145,53 @@ void prettyPrint(const Value& value, std::size_t level, std::string& out)
     }
 }
 
+bool isContinuationByte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 // The last code point of a non-empty text.
 std::optional<char32_t> lastCodePoint(std::string_view text)
 {
     std::size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+    while (start > 0 && isContinuationByte(text[start]))
         --start;
     return Platform::firstCodePoint(text.substr(start));
+}
+
+bool isTrailingMark(std::optional<char32_t> codePoint)
+{
+    static constexpr std::u32string_view marks = U".,:;!?)\"]";
+    return codePoint && marks.find(*codePoint) != std::u32string_view::npos;
+}
+
+// The word without the marks at its end: while its last code point is one,
+// its last character goes. The word is cut into characters once, from the
+// end, and each code point is read once.
+std::string_view withoutTrailingMarks(std::string_view word)
+{
+    if (word.empty() || !isTrailingMark(lastCodePoint(word)))
+        return word;
+    const std::vector<std::string_view> characters = Platform::graphemeClusters(word);
+    std::size_t kept = characters.size();
+    // Where the code point that ends the word as it is now starts: the byte
+    // before the run of continuation bytes at its end, found once a run.
+    std::size_t lead = word.size();
+    while (kept > 0) {
+        const std::string_view last = characters[kept - 1];
+        const auto end = static_cast<std::size_t>(last.data() + last.size() - word.data());
+        if (lead >= end) {
+            lead = end - 1;
+            while (lead > 0 && isContinuationByte(word[lead]))
+                --lead;
+        }
+        if (!isTrailingMark(Platform::firstCodePoint(word.substr(lead, end - lead))))
+            break;
+        --kept;
+    }
+    return word.substr(0, kept == 0 ? 0
+                                    : static_cast<std::size_t>(characters[kept - 1].data() +
+                                                               characters[kept - 1].size() - word.data()));
 }
 
 struct UrlizeOptions {
@@ -170,13 +210,7 @@ void urlizeWord(std::string_view word, const UrlizeOptions& options, std::string
         word.remove_prefix(size);
         leadLength += size;
     }
-    static constexpr std::u32string_view trailing = U".,:;!?)\"]";
-    while (!word.empty()) {
-        const std::optional<char32_t> last = lastCodePoint(word);
-        if (!last || trailing.find(*last) == std::u32string_view::npos)
-            break;
-        word.remove_suffix(Platform::lastGrapheme(word).size());
-    }
+    word = withoutTrailingMarks(word);
     if (word.empty()) {
         out += run;
         return;
@@ -269,18 +303,7 @@ Value trim(std::span<const Value> arguments, const KeywordArguments& keywordArgu
     const Value& chars = prologue.bound[0];
     if (!chars.isString() || chars.asString().empty())
         return Value(Platform::trimming(text, Platform::CharacterSet::whitespacesAndNewlines));
-    const std::u32string trimmed = Platform::unicodeScalars(chars.asString().utf8());
-    std::size_t offset = 0;
-    std::optional<std::size_t> begin;
-    std::size_t end = 0;
-    Platform::forEachCodePoint(text, [&](std::optional<char32_t> codePoint, std::string_view bytes) {
-        if (!codePoint || trimmed.find(*codePoint) == std::u32string::npos) {
-            begin = begin.value_or(offset);
-            end = offset + bytes.size();
-        }
-        offset += bytes.size();
-    });
-    return begin ? Value(std::string_view(text).substr(*begin, end - *begin)) : emptyText();
+    return Value(Platform::trimming(text, Platform::CodePointSet(chars.asString().utf8())));
 }
 
 Value escape(std::span<const Value> arguments, const KeywordArguments& keywordArguments, const Environment& environment)

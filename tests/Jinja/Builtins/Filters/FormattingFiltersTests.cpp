@@ -88,6 +88,12 @@ TEST(FormattingFilters, UrlizeLinksAddressesAndKeepsEverythingElse)
          "}}",
          "<a href=\"ftp://x\">ftp://x</a> <a href=\"FTP://y\">FTP://y</a>|ftp://x|<a href=\"https://www.x\">...</a>"},
         {"[{{ '(.)' | urlize }}]|[{{ 5 | urlize(x=1) }}]", "[(.)]|[]"},
+        // Marks go from the end while the last code point is one, each with
+        // the whole character it ends: an accent on a full stop keeps it, a
+        // full stop after a sign that joins what follows takes the sign along.
+        {"{{ 'www.a.b.),' | urlize }}|{{ 'www.a.\u0301' | urlize }}|{{ 'www.x\u0600.' | urlize }}",
+         "<a href=\"https://www.a.b\">www.a.b</a>.),|<a href=\"https://www.a.\u0301\">www.a.\u0301</a>|"
+         "<a href=\"https://www.x\">www.x</a>\u0600."},
     };
     expectRenders(cases);
 }
