@@ -2,13 +2,10 @@
 
 #include "Jinja/JinjaError.h"
 #include "Jinja/Runtime/Limits.h"
-#include "Jinja/Text/Characters.h"
 #include "Platform/Text/CaseMapping.h"
 #include "Platform/Text/CharacterSearch.h"
 #include "Platform/Text/CharacterSets.h"
 #include "Platform/Text/Graphemes.h"
-#include "Platform/Text/Normalization.h"
-#include "Platform/Text/UnicodeScalars.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,114 +77,6 @@ std::string insertedBeforeCharacters(const std::string& text, const std::string&
     if (!limit || count < *limit)
         result.append(inserted);
     return result;
-}
-
-// Each step finds the first occurrence of `old` from the start, text inserted
-// by earlier steps included, in texts whose every byte is one character. No
-// occurrence can start before the last match less the length of `old`, so the
-// text is kept split there: the part before it, and the part after it
-// reversed, whose end is that point. Each step then costs what it moves, not
-// the length of the whole text.
-std::string replacedCountedBytes(std::string_view text, std::string_view old, std::string_view inserted,
-                                 std::int64_t limit)
-{
-    std::string before;
-    std::string after(text.rbegin(), text.rend());
-    const std::string oldReversed(old.rbegin(), old.rend());
-    const std::string insertedReversed(inserted.rbegin(), inserted.rend());
-    for (std::int64_t step = 0; step < limit; ++step) {
-        const std::size_t found = after.rfind(oldReversed);
-        if (found == std::string::npos)
-            break;
-        checkStringSize(before.size() + after.size() - old.size() + inserted.size());
-        const std::size_t unmatched = after.size() - found - old.size();
-        before.append(after.rbegin(), after.rbegin() + static_cast<std::ptrdiff_t>(unmatched));
-        after.resize(found);
-        after += insertedReversed;
-        const std::size_t back = std::min(before.size(), old.size() - 1);
-        after.append(before.rbegin(), before.rbegin() + static_cast<std::ptrdiff_t>(back));
-        before.resize(before.size() - back);
-    }
-    return before + std::string(after.rbegin(), after.rend());
-}
-
-// The same for any text, character by character. The text left to search is
-// a stack whose top is its front, over the original characters from `next`
-// on; a character is named by its index among the original text's characters
-// or, past them, the inserted text's. Text put in by a step is searched as the
-// characters it has on its own, and characters compare by their composed forms.
-std::string replacedCountedCharacters(const std::string& text, const std::string& old, const std::string& inserted,
-                                      std::int64_t limit)
-{
-    const Characters original(text), insertedCharacters(inserted);
-    std::vector<std::string> pattern;
-    for (std::string_view character : Platform::graphemeClusters(old))
-        pattern.push_back(Platform::nfc(character));
-    const auto originalCount = static_cast<std::uint32_t>(original.size());
-    const bool originalComposed = Platform::isASCII(text) || Platform::isNFC(text);
-    const bool insertedComposed = Platform::isASCII(inserted) || Platform::isNFC(inserted);
-    const auto bytes = [&](std::uint32_t character) {
-        return character < originalCount ? original[character] : insertedCharacters[character - originalCount];
-    };
-    const auto isEquivalent = [&](std::uint32_t character, const std::string& composed) {
-        const std::string_view form = bytes(character);
-        if (form == composed)
-            return true;
-        if (form.size() == 1 || (character < originalCount ? originalComposed : insertedComposed))
-            return false;
-        return Platform::nfc(form) == composed;
-    };
-
-    std::vector<std::uint32_t> settled;
-    std::vector<std::uint32_t> pending;
-    std::uint32_t next = 0;
-    const auto at = [&](std::size_t index) {
-        return index < pending.size() ? pending[pending.size() - 1 - index]
-                                      : next + static_cast<std::uint32_t>(index - pending.size());
-    };
-    const auto takeFront = [&] {
-        if (pending.empty())
-            return next++;
-        const std::uint32_t front = pending.back();
-        pending.pop_back();
-        return front;
-    };
-    std::size_t size = text.size();
-    for (std::int64_t step = 0; step < limit; ++step) {
-        const std::size_t left = pending.size() + (originalCount - next);
-        std::size_t start = 0;
-        for (; start + pattern.size() <= left; ++start) {
-            std::size_t matched = 0;
-            while (matched < pattern.size() && isEquivalent(at(start + matched), pattern[matched]))
-                ++matched;
-            if (matched == pattern.size())
-                break;
-        }
-        if (start + pattern.size() > left)
-            break;
-        for (std::size_t index = start; index < start + pattern.size(); ++index)
-            size -= bytes(at(index)).size();
-        size += inserted.size();
-        checkStringSize(size);
-        for (std::size_t index = 0; index < start + pattern.size(); ++index) {
-            const std::uint32_t character = takeFront();
-            if (index < start)
-                settled.push_back(character);
-        }
-        for (std::uint32_t index = static_cast<std::uint32_t>(insertedCharacters.size()); index-- > 0;)
-            pending.push_back(originalCount + index);
-        for (std::size_t back = std::min(settled.size(), pattern.size() - 1); back-- > 0;) {
-            pending.push_back(settled.back());
-            settled.pop_back();
-        }
-    }
-    std::string result;
-    result.reserve(size);
-    for (const std::uint32_t character : settled)
-        result += bytes(character);
-    for (auto character = pending.rbegin(); character != pending.rend(); ++character)
-        result += bytes(*character);
-    return result.append(std::string_view(text).substr(original.slice(0, next).size()));
 }
 
 } // namespace
@@ -298,11 +187,8 @@ Value replace(const Value& text, std::span<const Value> bound)
     const std::string& inserted = utf8(bound[1]);
     if (old.empty())
         return Value(insertedBeforeCharacters(whole, inserted, limit));
-    if (!limit)
-        return Value(replacedMatches(whole, old, inserted, std::numeric_limits<std::uint64_t>::max()));
-    if (ByteCharacters::fits(whole) && ByteCharacters::fits(old) && ByteCharacters::fits(inserted))
-        return Value(replacedCountedBytes(whole, old, inserted, *limit));
-    return Value(replacedCountedCharacters(whole, old, inserted, *limit));
+    return Value(replacedMatches(
+        whole, old, inserted, limit ? static_cast<std::uint64_t>(*limit) : std::numeric_limits<std::uint64_t>::max()));
 }
 
 Value startswith(const Value& text, std::span<const Value> bound)

@@ -23,8 +23,8 @@ Value lstrip(const Value& text, std::span<const Value> bound);
 Value rstrip(const Value& text, std::span<const Value> bound);
 // (separator, maxsplit): without a separator, the non-empty runs between U+0020.
 Value split(const Value& text, std::span<const Value> bound);
-// (old, new, count): a counted replacement searches from the start each time,
-// text it inserted included.
+// (old, new, count): the first `count` matches of `old`, found in the text as
+// it was, so that what was put in is never searched again.
 Value replace(const Value& text, std::span<const Value> bound);
 Value startswith(const Value& text, std::span<const Value> bound);
 Value endswith(const Value& text, std::span<const Value> bound);

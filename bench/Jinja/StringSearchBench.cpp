@@ -1,9 +1,8 @@
 // Searches in a template's text: 256 KB split at each space, split at each
 // line break, one letter replaced everywhere by the filter and by the method
-// with a count (which searches again from the start at each step), and a tag
-// looked for that is not there, in ASCII text (argument 0), composed text of
-// other scripts (1) and text with decomposed accents (2). Times are of one
-// rendering.
+// with a count, and a tag looked for that is not there, in ASCII text
+// (argument 0), composed text of other scripts (1) and text with decomposed
+// accents (2). Times are of one rendering.
 #include "Jinja/Template.h"
 
 #include <benchmark/benchmark.h>

@@ -45,11 +45,11 @@ TEST(PropertyMembers, StringMethods)
         {"a,b", "split", {Value("")}, "['a,b']"},
         {"a,b", "split", {Value(";")}, "['a,b']"},
         {"aaa", "replace", {Value("a"), Value("b"), Value(2)}, "bba"},
-        {"aa", "replace", {Value("a"), Value("ba"), Value(2)}, "bbaa"},
+        {"aa", "replace", {Value("a"), Value("ba"), Value(2)}, "baba"},
         {"aaa", "replace", {Value("a"), Value("b")}, "bbb"},
-        {"aaab", "replace", {Value("ab"), Value("b"), Value(5)}, "b"},
-        {"abc", "replace", {Value("b"), Value("bb"), Value(3)}, "abbbbc"},
-        {"xay", "replace", {Value("a"), Value("aa"), Value(2)}, "xaaay"},
+        {"aaab", "replace", {Value("ab"), Value("b"), Value(5)}, "aab"},
+        {"abc", "replace", {Value("b"), Value("bb"), Value(3)}, "abbc"},
+        {"xay", "replace", {Value("a"), Value("aa"), Value(2)}, "xaay"},
         {"abc", "replace", {Value(""), Value("-")}, "-a-b-c-"},
         {"abc", "replace", {Value(""), Value("-"), Value(2)}, "-a-bc"},
         {"abc", "replace", {Value(""), Value("-"), Value(3)}, "-a-b-c"},
@@ -77,8 +77,8 @@ TEST(PropertyMembers, StringMethods)
         {"caf\u00E9 cafe\u0301", "replace", {Value("e\u0301"), Value("e"), Value(1)}, "cafe cafe\u0301"},
         {"a\r\nb\r\n", "replace", {Value("\r\n"), Value("\n"), Value(1)}, "a\nb\r\n"},
         {"a\r\nb\r\n", "replace", {Value("\r\n"), Value("\n")}, "a\nb\n"},
-        // A counted replacement searches what it put in, character by character.
-        {"e\u0301e\u0301", "replace", {Value("\u00E9"), Value("e\u0301x"), Value(2)}, "e\u0301xxe\u0301"},
+        // A counted replacement goes on after what it put in.
+        {"e\u0301e\u0301", "replace", {Value("\u00E9"), Value("e\u0301x"), Value(2)}, "e\u0301xe\u0301x"},
         {"x\u0301", "replace", {Value("x"), Value("y")}, "x\u0301"},
         {"x\u0301", "replace", {Value("x"), Value("y"), Value(1)}, "x\u0301"},
         {"\U0001F44D\U0001F3FD \U0001F44D", "replace", {Value("\U0001F44D"), Value("ok")}, "\U0001F44D\U0001F3FD ok"},
@@ -146,9 +146,9 @@ TEST(PropertyMembers, CountedReplacementInALongTextMovesEachPartOnce)
     const Value shrunk =
         call(Jinja::PropertyMembers::evaluate(Value(pairs), "replace"), {Value("ab"), Value("a"), Value(1'000'000)});
     EXPECT_EQ(shrunk.asString().utf8(), std::string(200'000, 'a'));
-    const Value grown =
-        call(Jinja::PropertyMembers::evaluate(Value("a"), "replace"), {Value("a"), Value("ab"), Value(100'000)});
-    EXPECT_EQ(grown.asString().utf8(), "a" + std::string(100'000, 'b'));
+    const Value grown = call(Jinja::PropertyMembers::evaluate(Value(std::string(100'000, 'a')), "replace"),
+                             {Value("a"), Value("ab"), Value(100'000)});
+    EXPECT_EQ(grown.asString().utf8(), pairs.substr(0, 200'000));
 
     // The same, character by character.
     std::string accented, expected;
