@@ -51,20 +51,6 @@ ComposedText::ComposedText(std::string_view written) : written_(written)
     ends_.position = changes_.getFineIterator();
 }
 
-std::optional<std::size_t> ComposedText::writtenStart(std::size_t composedOffset) const
-{
-    return writtenOffset(composedOffset, starts_);
-}
-
-// An end is at or after its start: when the ends' place is behind the
-// starts', it goes on from there, passing over the changes between matches.
-std::optional<std::size_t> ComposedText::writtenEnd(std::size_t composedOffset) const
-{
-    if (ends_.position.destinationIndex() < starts_.position.destinationIndex())
-        ends_ = starts_;
-    return writtenOffset(composedOffset, ends_);
-}
-
 std::optional<std::size_t> ComposedText::writtenOffset(std::size_t composedOffset, Cursor& cursor) const
 {
     if (owned_.empty() || composedOffset == 0)

@@ -33,12 +33,24 @@ public:
 
     std::string_view composed() const { return owned_.empty() ? written_ : std::string_view(owned_); }
     // The written offset of a place in the composed form where a match
-    // starts (ends); none inside a character that composing changed, such as
-    // between "e" and its accent. The starts asked about in increasing order,
+    // starts (ends); none inside a piece that composing changed as one, such
+    // as between "e" and its accent. The starts asked about in increasing order,
     // and the ends likewise, are found in time linear in the text, however
     // the starts and ends of overlapping candidates interleave.
-    std::optional<std::size_t> writtenStart(std::size_t composedOffset) const;
-    std::optional<std::size_t> writtenEnd(std::size_t composedOffset) const;
+    std::optional<std::size_t> writtenStart(std::size_t composedOffset) const
+    {
+        return writtenOffset(composedOffset, starts_);
+    }
+    // An end is at or after its start: when the ends' place is behind the
+    // starts', it goes on from there, passing over the changes between matches.
+    std::optional<std::size_t> writtenEnd(std::size_t composedOffset) const
+    {
+        if (ends_.position.destinationIndex() < starts_.position.destinationIndex()) {
+            ends_.position = starts_.position;
+            ends_.cutsOf = -1;
+        }
+        return writtenOffset(composedOffset, ends_);
+    }
 
 private:
     // A place in the record of changes, with the places inside the changed

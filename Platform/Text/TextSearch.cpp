@@ -62,42 +62,54 @@ PatternOccurrences::PatternOccurrences(std::string_view text, std::string_view p
     period_ = periodic_ ? critical.period : std::max(leftEnd_, pattern.size() - leftEnd_) + 1;
 }
 
-std::optional<std::size_t> PatternOccurrences::next()
+std::optional<std::size_t> PatternOccurrences::nextOfLongPattern()
 {
     const char* const text = text_.data();
     const char* const pattern = pattern_.data();
     const std::size_t length = pattern_.size();
-    if (length == 0 || length > text_.size())
+    if (length > text_.size())
         return std::nullopt;
     const std::size_t last = text_.size() - length;
+    const std::size_t leftEnd = leftEnd_;
+    const std::size_t period = period_;
+    const std::size_t rememberedAfterMatch = periodic_ ? length - period : 0;
     std::size_t at = at_;
     std::size_t remembered = remembered_;
     while (at <= last) {
-        // Places where the pattern's first byte is not are passed over at the
-        // speed of memchr, as the bytes of ordinary text mostly are; the first
-        // byte is then known to match.
+        // Places where the pattern's first byte is not are passed over: the
+        // next few bytes looked at here, farther ones at the speed of memchr,
+        // as the bytes of ordinary text mostly are. The first byte is then
+        // known to match.
         if (remembered == 0 && text[at] != pattern[0]) {
-            const void* found = std::memchr(text + at + 1, pattern[0], last - at);
-            if (!found)
-                break;
-            at = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+            const std::size_t near = std::min(last, at + 8);
+            while (++at <= near && text[at] != pattern[0]) {}
+            if (at > near) {
+                if (at > last)
+                    break;
+                const void* found = std::memchr(text + at, pattern[0], last - at + 1);
+                if (!found)
+                    break;
+                at = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+            }
         }
         const char* const place = text + at;
-        std::size_t right = std::max({leftEnd_, remembered, std::size_t(1)});
+        std::size_t right = std::max(leftEnd, remembered);
+        if (right == 0)
+            right = 1;
         while (right < length && pattern[right] == place[right])
             ++right;
         if (right < length) {
-            at += right - leftEnd_ + 1;
+            at += right - leftEnd + 1;
             remembered = 0;
             continue;
         }
-        std::size_t left = leftEnd_;
+        std::size_t left = leftEnd;
         while (left > remembered && pattern[left - 1] == place[left - 1])
             --left;
         const std::size_t found = at;
         const bool matched = left <= remembered;
-        at += period_;
-        remembered = periodic_ ? length - period_ : 0;
+        at += period;
+        remembered = rememberedAfterMatch;
         if (matched) {
             at_ = at;
             remembered_ = remembered;

@@ -5,6 +5,7 @@
 // end before a combining mark: in "a \u0301b" the space is found.
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,17 +21,38 @@ struct TextRange {
 };
 
 // Every place where a pattern's bytes occur in a text, overlapping places
-// included, left to right. The text is read once whatever the two hold (the
-// two-way algorithm): a search that compares the whole pattern at each place
-// costs the text's length times the pattern's for a pattern of many "a" and
-// a "b" in a text of "a". An empty pattern occurs nowhere. Both texts must
-// outlive the search.
+// included, left to right, in time linear in the text whatever the two hold.
+// Comparing a long pattern whole at each place costs the text's length times
+// the pattern's, for a pattern of many "a" and a "b" in a text of "a"; long
+// patterns are found by the two-way algorithm, which reads each byte of the
+// text a bounded number of times. An empty pattern occurs nowhere. Both texts
+// must outlive the search.
 class PatternOccurrences {
 public:
     PatternOccurrences(std::string_view text, std::string_view pattern);
 
     // Where the next occurrence starts; none once there are no more.
-    std::optional<std::size_t> next();
+    std::optional<std::size_t> next()
+    {
+        const std::size_t length = pattern_.size();
+        if (length > shortPattern)
+            return nextOfLongPattern();
+        if (length == 0 || length > text_.size())
+            return std::nullopt;
+        const std::size_t last = text_.size() - length;
+        for (std::size_t at = at_; at <= last; ++at) {
+            const void* found = std::memchr(text_.data() + at, pattern_[0], last - at + 1);
+            if (!found)
+                break;
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+            if (length == 1 || std::memcmp(text_.data() + at + 1, pattern_.data() + 1, length - 1) == 0) {
+                at_ = at + 1;
+                return at;
+            }
+        }
+        at_ = text_.size() + 1;
+        return std::nullopt;
+    }
     // Occurrences that start before `offset` are passed over.
     void skipTo(std::size_t offset)
     {
@@ -41,6 +63,14 @@ public:
     }
 
 private:
+    // Patterns up to this length are compared whole at each place where
+    // their first byte is, which costs at most that many comparisons a byte of
+    // the text, and on the few bytes of a word or a separator less than the
+    // two-way algorithm's bookkeeping; they are found inline.
+    static constexpr std::size_t shortPattern = 32;
+
+    std::optional<std::size_t> nextOfLongPattern();
+
     std::string_view text_;
     std::string_view pattern_;
     // The pattern cut where each side's period is the whole pattern's

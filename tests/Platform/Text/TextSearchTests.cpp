@@ -54,7 +54,8 @@ std::vector<std::size_t> everyStart(std::string_view text, std::string_view patt
 
 } // namespace
 
-// The patterns cover both ways the search shifts: by a period it remembers
+// Short patterns are compared at each place of their first byte; the long
+// ones cover both ways the two-way search shifts: by a period it remembers
 // for patterns that repeat, and by the longer part of the pattern otherwise.
 TEST(TextSearch, FindsEveryPlaceAPatternOccursOverlappingOnesIncluded)
 {
@@ -71,13 +72,18 @@ TEST(TextSearch, FindsEveryPlaceAPatternOccursOverlappingOnesIncluded)
         {"ba", "ab", {}},
         {"a", "ab", {}},
         {"\xFF\x01\xFF\x01", "\x01\xFF", {1}},
+        {"abababababababababababababababababababab", "ababababababababababababababababab", {0, 2, 4, 6}},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", {3}},
+        {"xaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaabaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+         {4, 40}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(everyStart(c.text, c.pattern), c.expected) << c.text << " / " << c.pattern;
 
-    // Texts and patterns of two or three letters, where patterns repeat and
-    // nearly match most; each start compared with one found by looking at
-    // every place.
+    // Texts and patterns of two or three letters, short and long, where
+    // patterns repeat and nearly match most; each start compared with one
+    // found by looking at every place.
     std::mt19937 random(7);
     for (int round = 0; round < 20000; ++round) {
         const auto draw = [&](std::size_t length, char letters) {
@@ -87,8 +93,9 @@ TEST(TextSearch, FindsEveryPlaceAPatternOccursOverlappingOnesIncluded)
             return text;
         };
         const char letters = static_cast<char>(2 + round % 2);
-        const std::string text = draw(random() % 40, letters);
-        const std::string pattern = draw(1 + random() % 8, letters);
+        const bool longPattern = round % 4 == 0;
+        const std::string text = draw(random() % (longPattern ? 160 : 40), letters);
+        const std::string pattern = draw(longPattern ? 33 + random() % 40 : 1 + random() % 8, letters);
         std::vector<std::size_t> expected;
         for (std::size_t start = text.find(pattern); start != std::string::npos; start = text.find(pattern, start + 1))
             expected.push_back(start);
