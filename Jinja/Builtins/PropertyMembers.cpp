@@ -54,6 +54,8 @@ Value items(const Value& object, std::span<const Value>)
 Value get(const Value& object, std::span<const Value> bound)
 {
     const String key = bound[0].isString() ? bound[0].asString() : String(bound[0].description());
+    // Compared with the key of its hash, byte by byte.
+    WorkBudget::spendOnBytes(key.utf8().size());
     const Value* value = object.asObject().find(key);
     return value ? *value : bound[1];
 }
@@ -121,6 +123,10 @@ Value evaluateObjectProperty(const Value& object, const String& name)
 {
     if (const MethodEntry* entry = find(objectMethods, name.utf8()))
         return bound(object, *entry);
+    // A name is compared with the key of its hash byte by byte, so that a long
+    // one looked up again and again, as a filter does for each element, costs
+    // its length each time.
+    WorkBudget::spendOnBytes(name.utf8().size());
     const Value* member = object.asObject().find(name);
     return member ? *member : Value::undefined();
 }

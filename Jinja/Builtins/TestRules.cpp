@@ -63,6 +63,9 @@ bool isLower(const Value& value)
 
 bool isIn(const Value& value, const Value& container)
 {
+    // A text is searched for, or compared with a key, whole.
+    if (value.isString())
+        WorkBudget::spendReading(value);
     if (!container.isObject())
         WorkBudget::spendReading(container);
     if (container.isString() || container.isObject())

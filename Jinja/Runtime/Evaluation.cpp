@@ -150,6 +150,8 @@ bool isSplat(const Expression& expression)
 [[gnu::noinline]] Value evaluateComputedMember(const Value& object, const Value& key)
 {
     if (object.isObject() && key.isString()) {
+        // Compared with the key of its hash, byte by byte.
+        WorkBudget::spendReading(key);
         const Value* member = object.asObject().find(key.asString());
         return member ? *member : Value::undefined();
     }

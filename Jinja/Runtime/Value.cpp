@@ -34,6 +34,15 @@ bool equalTexts(const String& first, const String& second)
     return first == second;
 }
 
+// Objects of one size are compared key by key, each key read whole.
+void spendComparingKeys(const Object& first, const Object& second)
+{
+    WorkBudget::spend(std::min(first.count(), second.count()));
+    if (first.count() == second.count())
+        for (const String& key : first.keys())
+            WorkBudget::spendOnBytes(key.utf8().size());
+}
+
 } // namespace
 
 // Made arrays and objects are charged as they are wrapped, like texts when
@@ -131,7 +140,7 @@ bool Value::isEquivalent(const Value& other) const
         const Object& theirs = other.asObject();
         if (mine.count() != theirs.count())
             return false;
-        WorkBudget::spend(mine.count());
+        spendComparingKeys(mine, theirs);
         for (std::ptrdiff_t index = 0; index < mine.count(); ++index) {
             if (!(mine.keys()[index] == theirs.keys()[index]) ||
                 !mine.values()[index].isEquivalent(theirs.values()[index]))
@@ -159,7 +168,7 @@ bool operator==(const Value& first, const Value& second)
     case 5:
         if (first.payload_ == second.payload_)
             return true;
-        WorkBudget::spend(std::min(first.asObject().count(), second.asObject().count()));
+        spendComparingKeys(first.asObject(), second.asObject());
         return first.asObject() == second.asObject();
     case 6: return false;
     case 7: return first.asMacro() == second.asMacro();

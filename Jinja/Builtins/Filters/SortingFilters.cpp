@@ -8,6 +8,10 @@
 #include "Platform/Text/CharacterSets.h"
 #include "Platform/Text/Collation.h"
 
+#include <algorithm>
+#include <numeric>
+#include <unordered_set>
+
 namespace Jinja::Filters {
 
 namespace {
@@ -64,41 +68,123 @@ int compareSortKeys(const SortKey& first, const SortKey& second)
     return compare(first.original, second.original);
 }
 
-// Stable by `key` of each element; elements travel with their keys.
-Array sortedBy(const Array& elements, bool caseSensitive, const std::function<Value(const Value&)>& key)
+using KeyedRows = std::vector<std::pair<SortKey, std::size_t>>;
+
+// The rows, each with the key of its element, stably sorted by key.
+KeyedRows sortedRows(const Array& elements, std::span<const std::size_t> rows, bool caseSensitive,
+                     const std::function<Value(const Value&)>& key)
 {
-    std::vector<std::pair<SortKey, std::size_t>> keyed;
-    keyed.reserve(elements.size());
-    for (std::size_t index = 0; index < elements.size(); ++index) {
-        Value value = key(elements[index]);
+    KeyedRows keyed;
+    keyed.reserve(rows.size());
+    for (const std::size_t row : rows) {
+        Value value = key(elements[row]);
         Value foldedValue = folded(value, caseSensitive);
-        keyed.push_back({{std::move(value), std::move(foldedValue)}, index});
+        keyed.push_back({{std::move(value), std::move(foldedValue)}, row});
     }
     mergeSort(keyed, [](const auto& first, const auto& second) { return compareSortKeys(first.first, second.first); });
+    return keyed;
+}
+
+std::vector<std::size_t> everyRow(const Array& elements)
+{
+    std::vector<std::size_t> rows(elements.size());
+    std::iota(rows.begin(), rows.end(), std::size_t(0));
+    return rows;
+}
+
+// Stable by `key` of each element.
+Array sortedBy(const Array& elements, bool caseSensitive, const std::function<Value(const Value&)>& key)
+{
     Array sorted;
     sorted.reserve(elements.size());
-    for (const auto& [sortKey, index] : keyed)
-        sorted.push_back(elements[index]);
+    for (const auto& [sortKey, row] : sortedRows(elements, everyRow(elements), caseSensitive, key))
+        sorted.push_back(elements[row]);
     return sorted;
 }
 
-// The comma-separated member names, trimmed, without empty ones.
+// The comma-separated member names, trimmed, without empty ones, read once.
+// A name given again is dropped: the first time it came it already decided
+// every tie it could.
 std::vector<String> sortNames(const Value& attribute)
 {
     std::vector<String> names;
     if (!attribute.isString())
         return names;
+    std::unordered_set<String> seen;
     std::string_view rest = attribute.asString().utf8();
     while (true) {
         const std::size_t comma = rest.find(',');
         const std::string_view name =
             Platform::trimming(rest.substr(0, comma), Platform::CharacterSet::whitespacesAndNewlines);
-        if (!name.empty())
-            names.emplace_back(name);
+        if (!name.empty()) {
+            String text(name);
+            if (seen.insert(text).second)
+                names.push_back(std::move(text));
+        }
         if (comma == std::string_view::npos)
             return names;
         rest.remove_prefix(comma + 1);
     }
+}
+
+// Sorting by the member `name` fails, as it does, unless every two of the
+// members can be ordered: all numbers, or all strings. Each member looked up
+// is charged as a step.
+void checkOrderable(const Array& elements, const Value& name, bool caseSensitive)
+{
+    WorkBudget::spend(static_cast<std::int64_t>(elements.size()));
+    bool numbers = true;
+    bool texts = true;
+    for (const Value& element : elements) {
+        const Value member = memberOf(element, name);
+        numbers = numbers && member.isNumeric();
+        texts = texts && member.isString();
+    }
+    if (!numbers && !texts)
+        sortedBy(elements, caseSensitive, [&name](const Value& element) { return memberOf(element, name); });
+}
+
+// Stable by the members that `names` name: by the first, ties by the second,
+// and so on, which is the order that sorting by each name in turn from the
+// last gives. Here each name sorts only the runs of elements that tie on the
+// names before it, and fails wherever its own sort would, whether or not it
+// comes to decide a tie: the names after the first are checked first, from
+// the last, and the first fails in its sort. Each member looked up is charged
+// as a step.
+Array sortedByMembers(const Array& elements, const std::vector<String>& names, bool caseSensitive)
+{
+    if (elements.size() < 2)
+        return elements;
+    for (std::size_t index = names.size(); index-- > 1;)
+        checkOrderable(elements, Value(names[index]), caseSensitive);
+    std::vector<std::size_t> rows = everyRow(elements);
+    // Ranges of `rows` whose elements tie on every name so far.
+    std::vector<std::pair<std::size_t, std::size_t>> ties{{0, rows.size()}};
+    for (std::size_t index = 0; index < names.size() && !ties.empty(); ++index) {
+        const Value name(names[index]);
+        const bool decidesLast = index + 1 == names.size();
+        std::vector<std::pair<std::size_t, std::size_t>> stillTied;
+        for (const auto& [begin, end] : ties) {
+            WorkBudget::spend(static_cast<std::int64_t>(end - begin));
+            const KeyedRows keyed = sortedRows(elements, std::span(rows).subspan(begin, end - begin), caseSensitive,
+                                               [&name](const Value& element) { return memberOf(element, name); });
+            for (std::size_t first = 0, next = 0; first < keyed.size(); first = next) {
+                rows[begin + first] = keyed[first].second;
+                for (next = first + 1;
+                     next < keyed.size() && !decidesLast && compareSortKeys(keyed[first].first, keyed[next].first) == 0;
+                     ++next)
+                    rows[begin + next] = keyed[next].second;
+                if (next - first > 1)
+                    stillTied.emplace_back(begin + first, begin + next);
+            }
+        }
+        ties = std::move(stillTied);
+    }
+    Array sorted;
+    sorted.reserve(elements.size());
+    for (const std::size_t row : rows)
+        sorted.push_back(elements[row]);
+    return sorted;
 }
 
 // groupby's order never fails: values without an order compare by their text.
@@ -121,15 +207,9 @@ Value sort(std::span<const Value> arguments, const KeywordArguments& keywordArgu
     const bool reverse = prologue.bound[0].isTruthy();
     const bool caseSensitive = prologue.bound[1].isTruthy();
     const std::vector<String> names = sortNames(prologue.bound[2]);
-    Array sorted = prologue.input.asArray();
-    if (names.empty())
-        sorted = sortedBy(sorted, caseSensitive, [](const Value& element) { return element; });
-    // The last name first, so that each earlier name decides before the ones after it.
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        const Value attribute(*name);
-        sorted = sortedBy(sorted, caseSensitive,
-                          [&attribute](const Value& element) { return memberOf(element, attribute); });
-    }
+    const Array& elements = prologue.input.asArray();
+    Array sorted = names.empty() ? sortedBy(elements, caseSensitive, [](const Value& element) { return element; })
+                                 : sortedByMembers(elements, names, caseSensitive);
     if (reverse)
         std::reverse(sorted.begin(), sorted.end());
     return Value(std::move(sorted));

@@ -124,3 +124,52 @@ TEST(WorkBudget, MemoryRunningOutFailsTheRenderingAtItsTag)
         EXPECT_EQ(error.column(), 3);
     }
 }
+
+// Each did far more work than it read or made, and ran for minutes within
+// the budget: a search comparing the whole pattern at each place of the text,
+// a trim looking each code point of the text up among a million characters,
+// urlize cutting the word into characters again for each mark at its end, a
+// counted replacement searching what it had just put in, a sort by a million
+// names sorting once for each, and a key of a megabyte compared whole at each
+// look-up at the cost of a step. Each now ends at the real budget, with its
+// result or once its work reaches the limit.
+TEST(WorkBudget, EveryStepDoesNoMoreWorkThanItIsCharged)
+{
+    // One object of 100,000 keys, listed 10,000 times.
+    Jinja::Object keys;
+    for (int index = 0; index < 100'000; ++index)
+        keys.set(Jinja::String(std::to_string(index)), Value(index));
+    // Two objects with one key of a megabyte each, the first listed a
+    // million times, and the key as a text of its own.
+    const std::string megabyte(1'000'000, 'x');
+    Jinja::Object oneKey, sameKey;
+    oneKey.set(Jinja::String(megabyte), Value(1));
+    sameKey.set(Jinja::String(megabyte), Value(1));
+    const Jinja::Template::Context context{{"wide", Value(Jinja::Array(10'000, Value(std::move(keys))))},
+                                           {"keyed", Value(Jinja::Array(1'000'000, Value(std::move(oneKey))))},
+                                           {"other", Value(std::move(sameKey))},
+                                           {"k", Value(megabyte)}};
+    const std::string search = "{% set t = 'a' * 2000000 %}{% set p = 'a' * 1000000 + 'b' %}";
+    const std::string halves = "{% set ns = namespace(l=[{'a': 1}, {'a': 0}]) %}"
+                               "{% for i in range(9) %}{% set ns.l = ns.l + ns.l %}{% endfor %}";
+    const std::string million = "{% for i in range(1000000) %}";
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {search + "{{ p in t }}", "false"},
+        {search + "{{ t.split(p) | length }}", "1"},
+        {search + "{{ t | replace(p, 'x') | length }}", "2000000"},
+        {"{{ ('a' * 200000) | trim('x' * 200000) | length }}", "200000"},
+        {"{{ ('a' + '.' * 200000) | urlize | length }}", "200001"},
+        {"{% set o = '\u00E9' * 10000 %}{{ o.replace(o, o + 'b', 10000000) | length }}", "10001"},
+        {halves + "{{ ns.l | sort(attribute='a,' * 1000000) | map(attribute='a') | join }}",
+         std::string(512, '0') + std::string(512, '1')},
+        {"{{ wide | sort(attribute=range(100000) | join(',')) | length }}", spent},
+        {million + "{% if keyed[0][k] %}{% endif %}{% endfor %}", spent},
+        {"{{ keyed | map(attribute=k) | list | length }}", spent},
+        {million + "{% if keyed[0] == other %}{% endif %}{% endfor %}", spent},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(rendered(text, context), expected) << text.substr(0, 120);
+}

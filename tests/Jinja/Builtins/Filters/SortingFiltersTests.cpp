@@ -36,6 +36,14 @@ TEST(SortingFilters, SortByMemberNamesOrdersByTheFirstThenTheNext)
          "[1, 2]|[1, 2]|[{}]"},
         {"{{ (people + [{}]) | sort(attribute='age') }}",
          "error: Runtime error: Cannot compare values of different types ( and 30)"},
+        // A name given again decides nothing more.
+        {"{{ people | sort(attribute='name, age, name,name') | map(attribute='name') | join }}", "abc"},
+        {"{{ people | sort(attribute='age, name, age') | map(attribute='name') | join }}", "cab"},
+        // A name fails as its own sort would, though the names before it leave
+        // no tie for it to decide.
+        {"{{ people | sort(attribute='name, missing') }}",
+         "error: Runtime error: Cannot compare values of different types ( and )"},
+        {"{{ people[:1] | sort(attribute='name, missing') | length }}", "1"},
     };
     expectRenders(cases, people);
 }
