@@ -4,14 +4,13 @@
 #include "Jinja/JinjaError.h"
 #include "Jinja/Template.h"
 #include "Support/RepeatedText.h"
+#include "Support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <pthread.h>
-
 using Jinja::JinjaError;
 using Jinja::Template;
+using TestSupport::onSmallStack;
 using TestSupport::repeated;
 
 namespace {
@@ -24,30 +23,6 @@ std::string compileError(const std::string& text)
         return error.what();
     }
     return "no error";
-}
-
-// Runs `work` on a thread with a small stack, as a library caller's worker may have.
-// ThreadSanitizer keeps its large per-thread state in the thread-local storage
-// that glibc carves out of the thread's stack, so it gets that much more.
-#ifdef __SANITIZE_THREAD__
-constexpr std::size_t runtimeThreadState = 8 << 20;
-#else
-constexpr std::size_t runtimeThreadState = 0;
-#endif
-
-void onSmallStack(const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, (1 << 20) + runtimeThreadState);
-    pthread_t thread;
-    auto body = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
 }
 
 } // namespace

@@ -2,23 +2,12 @@
 
 #include "Jinja/Builtins/Globals.h"
 
-#include <gtest/gtest.h>
+#include "Support/SmallStack.h"
 
-#include <pthread.h>
+#include <gtest/gtest.h>
 
 using Jinja::Environment;
 using Jinja::Value;
-
-namespace {
-
-// ThreadSanitizer keeps its per-thread state on the thread's stack.
-#ifdef __SANITIZE_THREAD__
-constexpr std::size_t runtimeThreadState = 8 << 20;
-#else
-constexpr std::size_t runtimeThreadState = 0;
-#endif
-
-} // namespace
 
 TEST(Environment, ReadsThroughTheChainAndWritesIntoItsOwnScope)
 {
@@ -51,18 +40,10 @@ TEST(Environment, SetInChainWritesWhereTheNameLivesOrIntoTheRoot)
 
 TEST(Environment, ReleasingALongChainDoesNotRecurse)
 {
-    auto work = [](void*) -> void* {
+    TestSupport::onSmallStack([] {
         auto scope = Environment::make();
         for (int depth = 0; depth < 100'000; ++depth)
             scope = Environment::make(std::move(scope), {{"depth", Value(depth)}});
         scope.reset();
-        return nullptr;
-    };
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, (1 << 20) + runtimeThreadState);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attributes, work, nullptr), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
+    });
 }
