@@ -54,11 +54,6 @@ std::size_t characterCount(std::string_view text)
     return ByteCharacters::fits(text) ? text.size() : Platform::graphemeCount(text);
 }
 
-bool isASCIIWhiteSpace(char byte)
-{
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
 // A count the caller wrote, read as at least 0; absent for any other kind.
 std::optional<std::uint64_t> countOf(const Value& value)
 {
