@@ -88,18 +88,16 @@ CharacterSearch::CharacterSearch(std::string_view text, std::string_view pattern
 
 std::optional<TextRange> CharacterSearch::next()
 {
-    while (const std::optional<std::size_t> begin = candidates_.next()) {
-        const std::size_t end = *begin + composedPattern_.size();
+    for (std::size_t begin = candidates_.next(); begin != PatternOccurrences::none; begin = candidates_.next()) {
+        const std::size_t end = begin + composedPattern_.size();
         if (!bytesAreCharacters_)
             bytesAreCharacters_ = isASCII(text_) && text_.find("\r\n") == std::string_view::npos;
-        std::optional<TextRange> match;
         if (*bytesAreCharacters_) {
-            match = TextRange{*begin, end};
-        } else {
-            const auto isBoundary = [this](std::size_t offset) { return boundaries_.contains(offset); };
-            match = writtenMatch(composedText_, *begin, end, isBoundary);
+            candidates_.skipTo(end);
+            return TextRange{begin, end};
         }
-        if (match) {
+        const auto isBoundary = [this](std::size_t offset) { return boundaries_.contains(offset); };
+        if (const std::optional<TextRange> match = writtenMatch(composedText_, begin, end, isBoundary)) {
             candidates_.skipTo(end);
             return match;
         }

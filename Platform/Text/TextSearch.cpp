@@ -62,13 +62,13 @@ PatternOccurrences::PatternOccurrences(std::string_view text, std::string_view p
     period_ = periodic_ ? critical.period : std::max(leftEnd_, pattern.size() - leftEnd_) + 1;
 }
 
-std::optional<std::size_t> PatternOccurrences::nextOfLongPattern()
+std::size_t PatternOccurrences::nextOfLongPattern()
 {
     const char* const text = text_.data();
     const char* const pattern = pattern_.data();
     const std::size_t length = pattern_.size();
     if (length > text_.size())
-        return std::nullopt;
+        return none;
     const std::size_t last = text_.size() - length;
     const std::size_t leftEnd = leftEnd_;
     const std::size_t period = period_;
@@ -118,7 +118,7 @@ std::optional<std::size_t> PatternOccurrences::nextOfLongPattern()
     }
     at_ = text_.size() + 1;
     remembered_ = 0;
-    return std::nullopt;
+    return none;
 }
 
 // UTF-8 is self-synchronising: a well-formed pattern found among the bytes
@@ -128,9 +128,9 @@ std::vector<TextRange> occurrences(std::string_view text, std::string_view patte
 {
     std::vector<TextRange> found;
     PatternOccurrences search(text, pattern);
-    while (const std::optional<std::size_t> begin = search.next()) {
-        found.push_back({*begin, *begin + pattern.size()});
-        search.skipTo(*begin + pattern.size());
+    for (std::size_t begin = search.next(); begin != PatternOccurrences::none; begin = search.next()) {
+        found.push_back({begin, begin + pattern.size()});
+        search.skipTo(begin + pattern.size());
     }
     return found;
 }

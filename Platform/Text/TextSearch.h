@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,14 +30,18 @@ class PatternOccurrences {
 public:
     PatternOccurrences(std::string_view text, std::string_view pattern);
 
-    // Where the next occurrence starts; none once there are no more.
-    std::optional<std::size_t> next()
+    // Where the next occurrence starts; `none` once there are no more. A
+    // plain offset rather than an optional: searches that find a match every
+    // few bytes call this in their innermost loop, where an optional went
+    // through memory at each call.
+    static constexpr std::size_t none = std::string_view::npos;
+    std::size_t next()
     {
         const std::size_t length = pattern_.size();
         if (length > shortPattern)
             return nextOfLongPattern();
         if (length == 0 || length > text_.size())
-            return std::nullopt;
+            return none;
         const std::size_t last = text_.size() - length;
         for (std::size_t at = at_; at <= last; ++at) {
             const void* found = std::memchr(text_.data() + at, pattern_[0], last - at + 1);
@@ -51,7 +54,7 @@ public:
             }
         }
         at_ = text_.size() + 1;
-        return std::nullopt;
+        return none;
     }
     // Occurrences that start before `offset` are passed over.
     void skipTo(std::size_t offset)
@@ -69,7 +72,7 @@ private:
     // two-way algorithm's bookkeeping; they are found inline.
     static constexpr std::size_t shortPattern = 32;
 
-    std::optional<std::size_t> nextOfLongPattern();
+    std::size_t nextOfLongPattern();
 
     std::string_view text_;
     std::string_view pattern_;

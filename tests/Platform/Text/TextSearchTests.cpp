@@ -47,8 +47,8 @@ std::vector<std::size_t> everyStart(std::string_view text, std::string_view patt
 {
     std::vector<std::size_t> starts;
     Platform::PatternOccurrences search(text, pattern);
-    while (const std::optional<std::size_t> start = search.next())
-        starts.push_back(*start);
+    for (std::size_t start = search.next(); start != Platform::PatternOccurrences::none; start = search.next())
+        starts.push_back(start);
     return starts;
 }
 
@@ -117,5 +117,5 @@ TEST(TextSearch, ReadsTheTextOnceHoweverMuchOfThePatternMatchesAtEachPlace)
     search.skipTo(999'999);
     EXPECT_EQ(search.next(), 999'999u);
     EXPECT_EQ(search.next(), 1'000'000u);
-    EXPECT_EQ(search.next(), std::nullopt);
+    EXPECT_EQ(search.next(), Platform::PatternOccurrences::none);
 }
