@@ -50,7 +50,10 @@ MaximalSuffix maximalSuffix(std::string_view pattern, bool reversed)
 
 PatternOccurrences::PatternOccurrences(std::string_view text, std::string_view pattern) : text_(text), pattern_(pattern)
 {
-    if (pattern.empty())
+    // Short patterns are found without the factorization; texts searched
+    // often are short, as a token is, and working it out would cost more
+    // than the search.
+    if (pattern.size() <= shortPattern)
         return;
     const MaximalSuffix ascending = maximalSuffix(pattern, false);
     const MaximalSuffix descending = maximalSuffix(pattern, true);

@@ -5,7 +5,6 @@
 // end before a combining mark: in "a \u0301b" the space is found.
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,24 +36,13 @@ public:
     static constexpr std::size_t none = std::string_view::npos;
     std::size_t next()
     {
-        const std::size_t length = pattern_.size();
-        if (length > shortPattern)
+        if (pattern_.size() > shortPattern)
             return nextOfLongPattern();
-        if (length == 0 || length > text_.size())
+        if (pattern_.empty())
             return none;
-        const std::size_t last = text_.size() - length;
-        for (std::size_t at = at_; at <= last; ++at) {
-            const void* found = std::memchr(text_.data() + at, pattern_[0], last - at + 1);
-            if (!found)
-                break;
-            at = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
-            if (length == 1 || std::memcmp(text_.data() + at + 1, pattern_.data() + 1, length - 1) == 0) {
-                at_ = at + 1;
-                return at;
-            }
-        }
-        at_ = text_.size() + 1;
-        return none;
+        const std::size_t found = text_.find(pattern_, at_);
+        at_ = found == none ? text_.size() + 1 : found + 1;
+        return found;
     }
     // Occurrences that start before `offset` are passed over.
     void skipTo(std::size_t offset)
@@ -69,7 +57,7 @@ private:
     // Patterns up to this length are compared whole at each place where
     // their first byte is, which costs at most that many comparisons a byte of
     // the text, and on the few bytes of a word or a separator less than the
-    // two-way algorithm's bookkeeping; they are found inline.
+    // two-way algorithm's bookkeeping.
     static constexpr std::size_t shortPattern = 32;
 
     std::size_t nextOfLongPattern();
