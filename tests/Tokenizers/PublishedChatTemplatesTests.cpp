@@ -15,26 +15,27 @@ namespace {
 
 using Map = std::map<std::string, std::any>;
 
-Message message(const std::string& role, const std::string& content)
+Message publishedMessage(const std::string& role, const std::string& content)
 {
     return {{"role", role}, {"content", content}};
 }
 
-const std::vector<Message> systemAndUser = {message("system", "You are a helpful assistant."),
-                                            message("user", "Hello")};
-const std::vector<Message> threeTurns = {message("user", "Hi"), message("assistant", "Hello! How can I help?"),
-                                         message("user", "Tell me a joke.")};
-const std::vector<Message> answered = {message("user", "Hi"), message("assistant", "Hello!")};
+const std::vector<Message> systemAndUser = {publishedMessage("system", "You are a helpful assistant."),
+                                            publishedMessage("user", "Hello")};
+const std::vector<Message> threeTurns = {publishedMessage("user", "Hi"),
+                                         publishedMessage("assistant", "Hello! How can I help?"),
+                                         publishedMessage("user", "Tell me a joke.")};
+const std::vector<Message> answered = {publishedMessage("user", "Hi"), publishedMessage("assistant", "Hello!")};
 
 const std::vector<Message> toolCallAndAnswer = {
-    message("system", "You are a weather bot."),
-    message("user", "Weather in Paris?"),
+    publishedMessage("system", "You are a weather bot."),
+    publishedMessage("user", "Weather in Paris?"),
     {{"role", std::string("assistant")},
      {"content", std::string()},
      {"tool_calls", std::vector<std::any>{Map{{"type", std::string("function")},
                                               {"function", Map{{"name", std::string("get_weather")},
                                                                {"arguments", std::string(R"({"city": "Paris"})")}}}}}}},
-    message("tool", "20 degrees"),
+    publishedMessage("tool", "20 degrees"),
 };
 
 struct Conversation {
@@ -113,7 +114,7 @@ TEST(PublishedChatTemplates, LlamaGreetsWithItsBeginningToken)
     const PreTrainedTokenizer* llama = publishedTokenizer("llama3");
     if (!llama)
         GTEST_SKIP() << "The llama3 tokenizer files are absent";
-    const std::vector<int> ids = llama->applyChatTemplate({message("user", "Hello")});
+    const std::vector<int> ids = llama->applyChatTemplate({publishedMessage("user", "Hello")});
     EXPECT_EQ(llama->decode(ids), "<|begin_of_text|><|start_header_id|>user<|end_header_id|>\n\nHello<|eot_id|>"
                                   "<|start_header_id|>assistant<|end_header_id|>\n\n");
     ASSERT_FALSE(ids.empty());
@@ -126,7 +127,7 @@ TEST(PublishedChatTemplates, GemmaRefusesTwoUserTurnsInARow)
     if (!gemma)
         GTEST_SKIP() << "The gemma3 tokenizer files are absent";
     try {
-        gemma->applyChatTemplate({message("user", "Hi"), message("user", "Anyone there?")});
+        gemma->applyChatTemplate({publishedMessage("user", "Hi"), publishedMessage("user", "Anyone there?")});
         FAIL() << "rendered";
     } catch (const Jinja::TemplateException& exception) {
         EXPECT_EQ(exception.message(), "Conversation roles must alternate user/assistant/user/assistant/...");

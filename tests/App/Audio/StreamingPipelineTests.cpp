@@ -32,25 +32,25 @@ std::vector<float> quietFrame()
 {
     return std::vector<float>(frameSize, 0.001f);
 }
-constexpr int quiet = -1;
+constexpr int notSpeech = -1;
 
 std::vector<int> frameNumbers(const std::vector<float>& audio)
 {
     std::vector<int> numbers;
     for (size_t start = 0; start < audio.size(); start += frameSize) {
         const float value = audio[start];
-        numbers.push_back(value < 0.05f ? quiet : static_cast<int>(std::lround((value - 0.1f) / 1e-4f)));
+        numbers.push_back(value < 0.05f ? notSpeech : static_cast<int>(std::lround((value - 0.1f) / 1e-4f)));
     }
     return numbers;
 }
 
-// The number of the first speech frame in the audio, or quiet when it has none.
+// The number of the first speech frame in the audio, or notSpeech when it has none.
 int firstSpeechFrame(const std::vector<float>& audio)
 {
     for (int number : frameNumbers(audio))
-        if (number != quiet)
+        if (number != notSpeech)
             return number;
-    return quiet;
+    return notSpeech;
 }
 
 // Commands on, fillers off, formatting for an application that takes text as it is.
@@ -127,10 +127,11 @@ TEST_F(StreamingPipelineTest, UtteranceIsThePreRollEndingWithItsFirstFrameThenLa
     ASSERT_EQ(calls.size(), 2u);
     // At most 0.5 s of pre-roll, ending with the first speech frame, which is
     // not repeated; the quiet frames before the end point belong to the utterance.
-    EXPECT_THAT(frameNumbers(calls[0]), ElementsAre(quiet, quiet, quiet, quiet, 1, 2, 3, quiet, quiet, quiet));
+    EXPECT_THAT(frameNumbers(calls[0]),
+                ElementsAre(notSpeech, notSpeech, notSpeech, notSpeech, 1, 2, 3, notSpeech, notSpeech, notSpeech));
     // The second utterance carries no audio of the first: its pre-roll is
     // only the quiet frame that ended the first.
-    EXPECT_THAT(frameNumbers(calls[1]), ElementsAre(quiet, 4, 5, quiet, quiet, quiet));
+    EXPECT_THAT(frameNumbers(calls[1]), ElementsAre(notSpeech, 4, 5, notSpeech, notSpeech, notSpeech));
     EXPECT_THAT(callbacks.read(callbacks.speechStates), ElementsAre(true, false, true, false));
     EXPECT_THAT(inserter->texts(), ElementsAre("Utterance 1", " Utterance 4"));
     EXPECT_THAT(callbacks.read(callbacks.transcripts), ElementsAre("utterance 1", "utterance 4"));
@@ -155,8 +156,8 @@ TEST_F(StreamingPipelineTest, SpeechRightAfterAShortEndPointIsNotSentTwice)
         waitUntilIdle();
         const auto calls = engine->calls();
         ASSERT_EQ(calls.size(), 2u);
-        std::vector<int> expected{quiet, 4, 5};
-        expected.insert(expected.end(), quietFramesToEnd - 1, quiet);
+        std::vector<int> expected{notSpeech, 4, 5};
+        expected.insert(expected.end(), quietFramesToEnd - 1, notSpeech);
         EXPECT_EQ(frameNumbers(calls[1]), expected);
     }
 }
@@ -242,7 +243,7 @@ TEST_F(StreamingPipelineTest, ForcedFlushAt160000SamplesIsInsertedAndNotTranscri
     EXPECT_THAT(sizes, ElementsAre(80000u, 160000u, 8000u));
     // The audio after the flush starts with the first frame after it: nothing
     // already flushed comes back through the pre-roll.
-    EXPECT_THAT(frameNumbers(engine->calls()[2]), ElementsAre(101, 102, quiet, quiet, quiet));
+    EXPECT_THAT(frameNumbers(engine->calls()[2]), ElementsAre(101, 102, notSpeech, notSpeech, notSpeech));
     EXPECT_THAT(callbacks.read(callbacks.speechStates), ElementsAre(true, true, false));
     EXPECT_THAT(inserter->texts(), ElementsAre("160000", " 8000"));
 }
@@ -306,7 +307,7 @@ TEST_F(StreamingPipelineTest, NonFiniteSamplesAreSilenceToLevelDetectorAndEngine
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(Platform::allFinite(calls[0]));
     // The damaged speech frame is still speech; the frame of nothing but NaN is silence.
-    EXPECT_THAT(frameNumbers(calls[0]), ElementsAre(1, 2, quiet, 3, quiet, quiet, quiet));
+    EXPECT_THAT(frameNumbers(calls[0]), ElementsAre(1, 2, notSpeech, 3, notSpeech, notSpeech, notSpeech));
     EXPECT_THAT(inserter->texts(), ElementsAre("Words"));
 }
 

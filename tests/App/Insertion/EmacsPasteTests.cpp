@@ -21,7 +21,7 @@ using namespace QEL;
 
 namespace {
 
-const std::string dictated = "Grüße aus Köln, café naïve façade, Ωmega 東京 🎉 done";
+const std::string dictatedIntoEmacs = "Grüße aus Köln, café naïve façade, Ωmega 東京 🎉 done";
 
 // `emacs -Q` with a home of its own, focused on an empty buffer that it
 // writes to a file ten times a second. The temporary folder's path needs no
@@ -87,9 +87,10 @@ TEST_F(EmacsPaste, EmacsReceivesTheExactTextAndTheUsersSelectionsComeBack)
     field->selectText("selected by the user");
     const Emacs emacs;
     PasteInserter inserter;
-    TestSupport::runOnWorkerThread([&] { inserter.insert(dictated); });
+    TestSupport::runOnWorkerThread([&] { inserter.insert(dictatedIntoEmacs); });
 
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return emacs.buffer() == dictated; })) << "buffer: " << emacs.buffer();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return emacs.buffer() == dictatedIntoEmacs; }))
+        << "buffer: " << emacs.buffer();
     EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardHolds(TestSupport::sampleClipboard()); }));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return field->selectionText() == "selected by the user"; }));
     TestSupport::saveScreenshot("pasted");

@@ -13,8 +13,8 @@
 
 using QEL::RadozodEriEngine;
 using QEL::STTEngineError;
-using Phase = RadozodEriEngine::ModelLoadPhase;
-using Report = std::pair<Phase, double>;
+using LoadPhase = RadozodEriEngine::ModelLoadPhase;
+using LoadReport = std::pair<LoadPhase, double>;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         hub.addFile("openai_whisper-tiny.en/config.json", "{}");
-        engine.onProgress = [this](Phase phase, double fraction) { reports.emplace_back(phase, fraction); };
+        engine.onProgress = [this](LoadPhase phase, double fraction) { reports.emplace_back(phase, fraction); };
     }
 
     static std::string describeTranscribeFailure(RadozodEriEngine& engine)
@@ -43,7 +43,7 @@ protected:
     TestSupport::TemporaryFolder documents;
     TestSupport::ScopedEnvironment endpoint{"HUB_ENDPOINT", hub.server.endpoint()};
     TestSupport::ScopedEnvironment cache{"XDG_DOCUMENTS_DIR", documents.path().string()};
-    std::vector<Report> reports;
+    std::vector<LoadReport> reports;
     RadozodEriEngine engine;
 };
 
@@ -67,9 +67,9 @@ RadozodEri::TranscriptionSegment segment(std::string text, float start, float en
 
 TEST(RadozodEriEngineLabels, OnlyTheFourLabelsNameAPhase)
 {
-    for (const Phase phase : {Phase::downloading, Phase::compiling, Phase::loading, Phase::ready})
+    for (const LoadPhase phase : {LoadPhase::downloading, LoadPhase::compiling, LoadPhase::loading, LoadPhase::ready})
         EXPECT_EQ(RadozodEriEngine::modelLoadPhase(RadozodEriEngine::rawValue(phase)), phase);
-    EXPECT_EQ(RadozodEriEngine::rawValue(Phase::compiling), "Compiling for Neural Engine");
+    EXPECT_EQ(RadozodEriEngine::rawValue(LoadPhase::compiling), "Compiling for Neural Engine");
     for (const char* other : {"Prewarming", "ready", "Compiling for GPU", ""})
         EXPECT_EQ(RadozodEriEngine::modelLoadPhase(other), std::nullopt) << other;
 }
@@ -79,9 +79,9 @@ TEST_F(RadozodEriEngineTest, ALoadFetchesTheFolderAndReportsEveryPhaseInOrder)
     EXPECT_EQ(describeTranscribeFailure(engine), "No STT model is loaded");
 
     engine.load("openai_whisper-tiny.en");
-    EXPECT_THAT(reports,
-                ElementsAre(Report{Phase::downloading, 0.0}, Report{Phase::downloading, 0.3},
-                            Report{Phase::compiling, 0.7}, Report{Phase::loading, 0.9}, Report{Phase::ready, 1.0}));
+    EXPECT_THAT(reports, ElementsAre(LoadReport{LoadPhase::downloading, 0.0}, LoadReport{LoadPhase::downloading, 0.3},
+                                     LoadReport{LoadPhase::compiling, 0.7}, LoadReport{LoadPhase::loading, 0.9},
+                                     LoadReport{LoadPhase::ready, 1.0}));
     EXPECT_TRUE(engine.isLoaded());
     EXPECT_EQ(engine.modelName(), "openai_whisper-tiny.en");
     EXPECT_THAT(hub.downloaded(), ElementsAre("openai_whisper-tiny.en/config.json"));
@@ -102,7 +102,7 @@ TEST_F(RadozodEriEngineTest, AFailedLoadReportsOnlyTheStartThrowsTheEnginesError
     } catch (const std::exception& error) {
         EXPECT_THAT(error.what(), HasSubstr("Model not found."));
     }
-    EXPECT_THAT(reports, ElementsAre(Report{Phase::downloading, 0.0}, Report{Phase::downloading, 0.3}));
+    EXPECT_THAT(reports, ElementsAre(LoadReport{LoadPhase::downloading, 0.0}, LoadReport{LoadPhase::downloading, 0.3}));
     EXPECT_FALSE(engine.isLoaded());
     EXPECT_EQ(engine.modelName(), "openai_whisper-large-v9");
     EXPECT_EQ(describeTranscribeFailure(engine), "No STT model is loaded");

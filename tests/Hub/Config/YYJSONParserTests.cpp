@@ -12,7 +12,7 @@ using YYJSONParser::parseToConfig;
 
 namespace {
 
-ParseError failureOf(const std::string& json)
+ParseError parseFailureOf(const std::string& json)
 {
     try {
         parseToConfig(json);
@@ -27,11 +27,11 @@ ParseError failureOf(const std::string& json)
 
 TEST(YYJSONParser, EmptyInputAndReaderErrorsKeepCodeMessageAndPosition)
 {
-    const ParseError empty = failureOf("");
+    const ParseError empty = parseFailureOf("");
     EXPECT_STREQ(empty.what(), "yyjson read failed (code 0) at position 0: empty data");
     EXPECT_EQ(empty.kind(), ParseError::Kind::readFailed);
 
-    const ParseError truncated = failureOf(R"({"a": [1, 2)");
+    const ParseError truncated = parseFailureOf(R"({"a": [1, 2)");
     EXPECT_EQ(std::string(truncated.what()).rfind("yyjson read failed (code ", 0), 0u) << truncated.what();
     EXPECT_EQ(truncated.what(), "yyjson read failed (code " + std::to_string(truncated.code()) + ") at position " +
                                     std::to_string(truncated.position()) + ": " + truncated.message());
@@ -53,7 +53,7 @@ TEST(YYJSONParser, RefusesWhatIsNotOneStrictDocument)
         "'single'",
     };
     for (const std::string& json : cases)
-        EXPECT_EQ(failureOf(json).kind(), ParseError::Kind::readFailed) << json.substr(0, 40);
+        EXPECT_EQ(parseFailureOf(json).kind(), ParseError::Kind::readFailed) << json.substr(0, 40);
     EXPECT_EQ(parseToConfig(std::string(256, '[') + std::string(256, ']'))[0].array()->size(), 1u);
 }
 

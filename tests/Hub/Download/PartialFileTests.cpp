@@ -1,20 +1,13 @@
 #include "Hub/Download/PartialFile.h"
-#include "Platform/Crypto/SHA256.h"
 #include "Platform/Files/ReadFile.h"
 #include "Support/TestEnvironment.h"
+
+#include "HubFileFixture.h"
 
 #include <gtest/gtest.h>
 
 using Hub::PartialFile;
-
-namespace {
-
-std::string sha256Hex(std::string_view bytes)
-{
-    return Platform::hexString(Platform::SHA256::digest(bytes));
-}
-
-} // namespace
+using TestSupport::sha256Hex;
 
 TEST(PartialFileTest, HashesWhatItHeldAndWhatIsWrittenAsOneContent)
 {

@@ -22,17 +22,17 @@ template <class Element>
 class OrderedSetModel : public testing::Test {
 };
 
-struct Plain {
+struct PlainElements {
     static std::int64_t make(std::int64_t value) { return value; }
     static std::int64_t valueOf(std::int64_t element) { return element; }
     using Element = std::int64_t;
 };
-struct Collide {
+struct CollidingElements {
     static OrderedCollectionsTests::Colliding make(std::int64_t value) { return {value}; }
     static std::int64_t valueOf(const OrderedCollectionsTests::Colliding& element) { return element.value; }
     using Element = OrderedCollectionsTests::Colliding;
 };
-using Hashes = testing::Types<Plain, Collide>;
+using Hashes = testing::Types<PlainElements, CollidingElements>;
 TYPED_TEST_SUITE(OrderedSetModel, Hashes);
 
 // Reorders set and model alike: swapAt, partition, sort, reverse or a seeded shuffle.

@@ -10,9 +10,9 @@ using namespace Tokenizers;
 
 namespace {
 
-using Pieces = std::vector<std::string>;
+using MergedPieces = std::vector<std::string>;
 
-Pieces merged(std::string_view token, const MergeRanks& ranks)
+MergedPieces merged(std::string_view token, const MergeRanks& ranks)
 {
     const std::vector<std::string_view> pieces = mergedPieces(token, ranks);
     return {pieces.begin(), pieces.end()};
@@ -20,9 +20,9 @@ Pieces merged(std::string_view token, const MergeRanks& ranks)
 
 // The merge loop written out plainly: every pass rebuilds the word's pairs,
 // picks the lowest-ranked one and rescans the whole word for it.
-Pieces mergedPlainly(std::string_view token, const MergeRanks& ranks)
+MergedPieces mergedPlainly(std::string_view token, const MergeRanks& ranks)
 {
-    Pieces word;
+    MergedPieces word;
     for (std::size_t offset = 0; offset < token.size();) {
         const std::size_t next = Platform::nextCodePointBoundary(token, offset);
         word.emplace_back(token.substr(offset, next - offset));
@@ -38,7 +38,7 @@ Pieces mergedPlainly(std::string_view token, const MergeRanks& ranks)
             break;
         const std::string first = word[best->second];
         const std::string second = word[best->second + 1];
-        Pieces next;
+        MergedPieces next;
         for (std::size_t index = 0; index < word.size();) {
             if (word[index] == first && index + 1 < word.size() && word[index + 1] == second) {
                 next.push_back(word[index] + word[index + 1]);
@@ -57,9 +57,9 @@ Pieces mergedPlainly(std::string_view token, const MergeRanks& ranks)
 TEST(MergeLoop, MergesByRankEveryOccurrencePerPass)
 {
     const struct {
-        std::vector<Pieces> merges;
+        std::vector<MergedPieces> merges;
         const char* token;
-        Pieces expected;
+        MergedPieces expected;
     } cases[] = {
         {{{"l", "o"}, {"lo", "w"}}, "lower", {"low", "e", "r"}},
         {{{"lo", "w"}, {"l", "o"}}, "lower", {"low", "e", "r"}},
@@ -98,13 +98,13 @@ TEST(MergeLoop, AgreesWithThePlainLoopOnRandomMergeLists)
         return text;
     };
     for (int round = 0; round < 300; ++round) {
-        std::vector<Pieces> merges;
+        std::vector<MergedPieces> merges;
         for (std::size_t entry = pick(40); entry > 0; --entry) {
             switch (pick(10)) {
-            case 0: merges.push_back({piece(2)}); break;                                              // no pair
-            case 1: merges.push_back({piece(2), ""}); break;                                          // an empty piece
-            case 2: merges.push_back({piece(2), piece(2), piece(2)}); break;                          // a third piece
-            case 3: merges.push_back(merges.empty() ? Pieces{} : merges[pick(merges.size())]); break; // again
+            case 0: merges.push_back({piece(2)}); break;                     // no pair
+            case 1: merges.push_back({piece(2), ""}); break;                 // an empty piece
+            case 2: merges.push_back({piece(2), piece(2), piece(2)}); break; // a third piece
+            case 3: merges.push_back(merges.empty() ? MergedPieces{} : merges[pick(merges.size())]); break; // again
             default: merges.push_back({piece(3), piece(3)}); break;
             }
         }
