@@ -134,10 +134,13 @@ TEST_F(DownloaderTest, ReportsEachFullBatchButNotTheLastPartOne)
 
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen.front().fraction, 0);
+    // Under load two drips can arrive as one read, so the reports are not
+    // fixed; but each covers at least a whole batch more than the one before,
+    // so the last 452 bytes are never reported on their own.
     for (size_t index = 1; index + 1 < seen.size(); ++index) {
         EXPECT_EQ(seen[index].kind, Kind::downloading);
-        EXPECT_GT(seen[index].fraction, seen[index - 1].fraction);
-        EXPECT_LT(seen[index].fraction, 1);
+        EXPECT_GE((seen[index].fraction - seen[index - 1].fraction) * 2500, 1000) << index;
+        EXPECT_LE(seen[index].fraction, 1);
     }
     EXPECT_EQ(seen.back().kind, Kind::completed);
 
