@@ -11,6 +11,9 @@ using namespace RadozodEri;
 using DecoderTest::expectWhisperError;
 using Platform::CoreML::MLFeatureValue;
 
+// Its own names, apart from those other test files bring in with theirs.
+namespace EngineLanguageDetectionTests {
+
 namespace {
 
 // Notes how many windows it was handed; nothing knows its window size.
@@ -168,3 +171,5 @@ TEST_F(EngineLanguageDetection, AFileIsJudgedOnItsFirstThirtySecondsWithItsChann
     expectWhisperError([&] { engine->detectLanguage(missing); }, WhisperError::Kind::loadAudioFailed,
                        "Resource path does not exist " + missing);
 }
+
+} // namespace EngineLanguageDetectionTests

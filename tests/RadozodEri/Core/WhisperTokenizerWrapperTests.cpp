@@ -7,6 +7,9 @@
 using namespace RadozodEri;
 using TestSupport::ByteTokenizer;
 
+// Its own names, apart from those other test files bring in with theirs.
+namespace WhisperTokenizerWrapperTests {
+
 namespace {
 
 enum Piece { hello, world, bang, un, believ, able, cafe, eAcuteLead, eAcuteTail, konNi, chiWa, haLead, haTail, piecesCount };
@@ -87,3 +90,5 @@ TEST(WhisperTokenizerWrapper, SplitsJapanesePerWholeCharacters)
               (WordTokens {{"こん", "にち", "は"}, {{konNi}, {chiWa}, {haLead, haTail}}}));
     EXPECT_EQ(tokenizer.decode(tokenizer.encode("こんにちは")), "こんにちは");
 }
+
+} // namespace WhisperTokenizerWrapperTests

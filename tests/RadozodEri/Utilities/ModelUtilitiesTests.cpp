@@ -15,6 +15,9 @@
 using namespace RadozodEri;
 namespace Utilities = RadozodEri::ModelUtilities;
 
+// Its own names, apart from those other test files bring in with theirs.
+namespace ModelUtilitiesTests {
+
 namespace {
 
 // A one-token tokenizer whose only vocabulary entry names the folder, so a
@@ -151,3 +154,5 @@ TEST(ModelUtilities, LooksUpDeviceSupportInTheBuiltInTableWithoutOne)
     EXPECT_EQ(Utilities::modelSupportSummary("Mac14,2", std::nullopt),
               std::make_pair(support.defaultModel, support.disabled));
 }
+
+} // namespace ModelUtilitiesTests

@@ -11,6 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+// Its own names, apart from those other test files bring in with theirs.
+namespace ModelDiscoveryTests {
+
 using Engine = RadozodEri::RadozodEri;
 using testing::Contains;
 using testing::ElementsAre;
@@ -202,3 +205,5 @@ TEST_F(ModelDiscovery, ADownloadedModelLoadsWithTheTokenizerOfItsVariantFromTheH
     EXPECT_EQ(tokenizer->tokenizerFolder(), cache() / "models" / tokenizerRepository);
     EXPECT_EQ(tokenizer->specialTokens().endToken, 50256);
 }
+
+} // namespace ModelDiscoveryTests

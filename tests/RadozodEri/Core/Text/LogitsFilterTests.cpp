@@ -13,6 +13,9 @@ using namespace RadozodEri;
 using TestSupport::maskedTokens;
 using TestSupport::stepLogits;
 
+// Its own names, apart from those other test files bring in with theirs.
+namespace LogitsFilterTests {
+
 namespace {
 
 // Text tokens 0…9 (2 is the space), special tokens from 10, timestamps
@@ -146,3 +149,5 @@ TEST(LogitsFilters, RefuseLogitsOfAnotherShape)
                      "Logits must be 16-bit floats shaped [1, 1, V] with V at least 1, not float16 [1, 30]");
     }
 }
+
+} // namespace LogitsFilterTests

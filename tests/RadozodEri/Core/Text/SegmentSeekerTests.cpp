@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 using namespace RadozodEri;
-using namespace TestSupport;
+
+// Its own names, apart from those other test files bring in with theirs.
+namespace SegmentSeekerTests {
+
+using enum TestSupport::WindowToken;
+using TestSupport::ts;
+using TestSupport::windowTokenizer;
 
 namespace {
 
@@ -137,3 +143,5 @@ TEST(SegmentSeeker, RefusesAWindowWithFewerLogProbabilitiesThanTokens)
         EXPECT_STREQ(error.what(), "The window has 5 tokens but 4 log probabilities");
     }
 }
+
+} // namespace SegmentSeekerTests

@@ -11,6 +11,9 @@
 using namespace RadozodEri;
 using TestSupport::stepLogits;
 
+// Its own names, apart from those other test files bring in with theirs.
+namespace TokenSamplerTests {
+
 namespace {
 
 constexpr int eot = 3;
@@ -125,3 +128,5 @@ TEST(BeamSearchTokenSampler, RefusesBadSettingsAndSampling)
         EXPECT_STREQ(error.what(), "Not implemented: finalize(tokens:logProbs:)");
     }
 }
+
+} // namespace TokenSamplerTests

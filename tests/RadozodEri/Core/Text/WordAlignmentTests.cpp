@@ -9,9 +9,14 @@
 #include <cmath>
 
 using namespace RadozodEri;
-using namespace TestSupport;
 using Platform::CoreML::MLMultiArray;
 using Platform::CoreML::MLShapedArray;
+
+// Its own names, apart from those other test files bring in with theirs.
+namespace WordAlignmentTests {
+
+using enum TestSupport::WindowToken;
+using TestSupport::windowTokenizer;
 
 namespace {
 
@@ -84,3 +89,5 @@ TEST(WordAlignment, TimesWordsFromThePath)
         },
         "The alignment weights have 2 rows for 3 tokens");
 }
+
+} // namespace WordAlignmentTests

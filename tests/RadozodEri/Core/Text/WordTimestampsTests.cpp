@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 using namespace RadozodEri;
-using namespace TestSupport;
+
+// Its own names, apart from those other test files bring in with theirs.
+namespace WordTimestampsTests {
+
+using enum TestSupport::WindowToken;
+using TestSupport::windowTokenizer;
 
 namespace {
 
@@ -203,3 +208,5 @@ TEST(WordTimestamps, AddsWordsToTheWindowsSegments)
     expectFailure(segments, Platform::CoreML::MLMultiArray({2, 4}, Platform::CoreML::MLMultiArrayDataType::float16),
                   "The alignment weights have 2 rows for 3 tokens");
 }
+
+} // namespace WordTimestampsTests
