@@ -39,7 +39,7 @@ KeyCombo::KeyCombo(std::uint32_t carbonKeyCode, std::uint32_t carbonModifiers)
 }
 
 KeyCombo::KeyCombo(Key key, ModifierFlags modifiers)
-    : carbonKeyCode(HotKey::carbonKeyCode(key)), carbonModifiers(carbonFlags(modifiers))
+    : carbonKeyCode(::HotKey::carbonKeyCode(key)), carbonModifiers(carbonFlags(modifiers))
 {
 }
 
@@ -64,7 +64,7 @@ std::optional<Key> KeyCombo::key() const
 
 void KeyCombo::setKey(std::optional<Key> key)
 {
-    carbonKeyCode = key ? HotKey::carbonKeyCode(*key) : 0;
+    carbonKeyCode = key ? ::HotKey::carbonKeyCode(*key) : 0;
 }
 
 ModifierFlags KeyCombo::modifiers() const
@@ -80,7 +80,7 @@ void KeyCombo::setModifiers(ModifierFlags modifiers)
 std::string KeyCombo::description() const
 {
     const std::optional<Key> key = this->key();
-    return HotKey::description(modifiers()) + (key ? HotKey::description(*key) : "");
+    return ::HotKey::description(modifiers()) + (key ? ::HotKey::description(*key) : "");
 }
 
 std::vector<KeyCombo> KeyCombo::standardKeyCombos()
@@ -142,7 +142,7 @@ std::vector<KeyCombo> KeyCombo::standardKeyCombos()
     };
     std::vector<KeyCombo> list;
     for (const auto& combination : combinations)
-        list.emplace_back(HotKey::carbonKeyCode(combination.key), combination.modifiers);
+        list.emplace_back(::HotKey::carbonKeyCode(combination.key), combination.modifiers);
     return list;
 }
 

@@ -108,14 +108,6 @@ function(qel_add_module_tests name)
     target_link_libraries(${name}Tests PRIVATE ${name} GTest::gtest GTest::gmock ${main})
     target_include_directories(${name}Tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(${name}Tests PRIVATE ${QEL_TEST_CODE_OPTIONS})
-    # Test files are compiled six to a unit: most of their compile time goes
-    # to reading the same headers and instantiating the same templates, which
-    # a unit does once for its files. Names a test file keeps to itself must
-    # therefore differ from those of the other test files of its module. A
-    # fixture in an anonymous namespace is then no longer in the unit's main
-    # file, which GCC would warn of for every test made from it.
-    set_target_properties(${name}Tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
-    target_compile_options(${name}Tests PRIVATE -Wno-subobject-linkage)
     if(guiTests)
       qel_discover_tests(${name}Tests GUI)
     else()

@@ -13,9 +13,9 @@ namespace {
 
 using Platform::CharacterSet;
 using Platform::RegexMatch;
-constexpr Platform::RegexOptions ignoringCase{.caseInsensitive = true};
+constexpr Platform::RegexOptions anyCase{.caseInsensitive = true};
 
-struct Rules {
+struct FormattingRules {
     ReplacementRule markRun{R"(([.!?]){2,})", "$1"};
     // A full stop before a digit begins a number (".5"): its space stays.
     ReplacementRule spaceBeforeMark{R"( ([!?,;:]|\.(?!\d)))", "$1"};
@@ -30,23 +30,23 @@ struct Rules {
                                   }};
     ReplacementRule spaceRun{"  +", " "};
 
-    Rules()
+    FormattingRules()
     {
         const std::pair<const char*, const char*> ignoringCaseForms[] = {
             {R"(\bim\b)", "I'm"},     {R"(\bdont\b)", "don't"}, {R"(\bcant\b)", "can't"},
             {R"(\bwont\b)", "won't"}, {R"(\bive\b)", "I've"},
         };
         for (const auto& [pattern, replacement] : ignoringCaseForms)
-            contractions.emplace_back(pattern, replacement, ignoringCase);
+            contractions.emplace_back(pattern, replacement, anyCase);
         // Exact case only: "id" and "ill" are words of their own.
         contractions.emplace_back(R"(\bId\b)", "I'd");
         contractions.emplace_back(R"(\bIll\b)", "I'll");
     }
 };
 
-const Rules& rules()
+const FormattingRules& formattingRules()
 {
-    static const Rules shared;
+    static const FormattingRules shared;
     return shared;
 }
 
@@ -63,7 +63,7 @@ std::string SmartFormatter::format(std::string_view text, AppContext context) co
 
 std::string SmartFormatter::fixTranscriptionArtifacts(std::string text) const
 {
-    const Rules& r = rules();
+    const FormattingRules& r = formattingRules();
     text = std::string(Platform::trimming(text, CharacterSet::whitespacesAndNewlines));
     for (const ReplacementRule* rule :
          {&r.markRun, &r.spaceBeforeMark, &r.spaceAfterMark, &r.spaceAfterFullStop, &r.lonePronoun})
@@ -78,7 +78,7 @@ std::string SmartFormatter::smartCapitalize(std::string text) const
     std::string_view first = Platform::firstGrapheme(text);
     if (Platform::isLowercase(first))
         text = Platform::uppercased(first) + text.substr(first.size());
-    return rules().sentenceStart.apply(text);
+    return formattingRules().sentenceStart.apply(text);
 }
 
 std::string SmartFormatter::applyContextFormatting(std::string text, AppContext context) const
@@ -119,7 +119,7 @@ std::string SmartFormatter::applyContextFormatting(std::string text, AppContext 
 
 std::string SmartFormatter::cleanSpacing(std::string text) const
 {
-    text = rules().spaceRun.apply(text);
+    text = formattingRules().spaceRun.apply(text);
     return std::string(Platform::trimming(text, CharacterSet::whitespacesAndNewlines));
 }
 

@@ -15,13 +15,13 @@ namespace QEL {
 
 namespace {
 
-const Platform::Logger& logger()
+const Platform::Logger& radozodEriLogger()
 {
     static const Platform::Logger instance(AppIdentity::bundleIdentifier, "RadozodEri");
     return instance;
 }
 
-constexpr Platform::EnumNames<RadozodEriEngine::ModelLoadPhase, 4> phaseLabels{{{
+constexpr Platform::EnumNames<RadozodEriEngine::ModelLoadPhase, 4> radozodEriPhaseLabels{{{
     {RadozodEriEngine::ModelLoadPhase::downloading, "Downloading model"},
     {RadozodEriEngine::ModelLoadPhase::compiling, "Compiling for Neural Engine"},
     {RadozodEriEngine::ModelLoadPhase::loading, "Loading into memory"},
@@ -32,12 +32,12 @@ constexpr Platform::EnumNames<RadozodEriEngine::ModelLoadPhase, 4> phaseLabels{{
 
 std::string_view RadozodEriEngine::rawValue(ModelLoadPhase phase)
 {
-    return phaseLabels.name(phase);
+    return radozodEriPhaseLabels.name(phase);
 }
 
 std::optional<RadozodEriEngine::ModelLoadPhase> RadozodEriEngine::modelLoadPhase(std::string_view rawValue)
 {
-    return phaseLabels.value(rawValue);
+    return radozodEriPhaseLabels.value(rawValue);
 }
 
 RadozodEri::RadozodEriConfig RadozodEriEngine::engineConfig(const std::string& modelName)
@@ -93,13 +93,14 @@ QELTranscriptionResult RadozodEriEngine::firstResult(const RadozodEri::RadozodEr
                                                      double processingTime)
 {
     if (results.empty() || !results.front()) {
-        logger().error("Transcription returned empty array");
+        radozodEriLogger().error("Transcription returned empty array");
         return QELTranscriptionResult::empty;
     }
     const RadozodEri::TranscriptionResult& first = *results.front();
     QELTranscriptionResult result;
     result.text = Platform::trimming(first.text(), Platform::CharacterSet::whitespacesAndNewlines);
-    logger().info("Transcribed: '" + result.text + "' in " + Platform::formatted("%.0f", processingTime * 1000) + "ms");
+    radozodEriLogger().info("Transcribed: '" + result.text + "' in " +
+                            Platform::formatted("%.0f", processingTime * 1000) + "ms");
     for (const auto& segment : first.segments())
         result.segments.push_back({segment.text, static_cast<double>(segment.start), static_cast<double>(segment.end)});
     if (const std::string language = first.language(); !language.empty())
@@ -120,7 +121,7 @@ void RadozodEriEngine::load(const std::string& modelName)
         std::lock_guard lock(mutex_);
         modelName_ = modelName;
     }
-    logger().info("Loading RadozodEri model: " + modelName);
+    radozodEriLogger().info("Loading RadozodEri model: " + modelName);
     report(ModelLoadPhase::downloading, 0.0);
     const RadozodEri::RadozodEriConfig config = engineConfig(modelName);
     report(ModelLoadPhase::downloading, 0.3);
@@ -128,7 +129,7 @@ void RadozodEriEngine::load(const std::string& modelName)
     try {
         engine = RadozodEri::RadozodEri::create(config);
     } catch (const std::exception& error) {
-        logger().error(std::string("RadozodEri load failed: ") + error.what());
+        radozodEriLogger().error(std::string("RadozodEri load failed: ") + error.what());
         throw;
     }
     report(ModelLoadPhase::compiling, 0.7);
@@ -142,7 +143,7 @@ void RadozodEriEngine::load(const std::string& modelName)
         isLoaded_ = true;
     }
     report(ModelLoadPhase::ready, 1.0);
-    logger().info("RadozodEri model loaded successfully");
+    radozodEriLogger().info("RadozodEri model loaded successfully");
 }
 
 QELTranscriptionResult RadozodEriEngine::transcribe(const std::vector<float>& audioSamples)
@@ -156,7 +157,7 @@ QELTranscriptionResult RadozodEriEngine::transcribe(const std::vector<float>& au
         throw STTEngineError::modelNotLoaded();
     const auto start = std::chrono::steady_clock::now();
     const RadozodEri::DecodingOptions options = decodingOptions();
-    logger().debug("Transcribing " + std::to_string(audioSamples.size()) + " samples...");
+    radozodEriLogger().debug("Transcribing " + std::to_string(audioSamples.size()) + " samples...");
     const auto results = engine->transcribe(audioSamples, options, {}, {});
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     return firstResult(results, elapsed.count());

@@ -12,7 +12,7 @@ namespace Platform {
 
 namespace {
 
-[[noreturn]] void fail(int error, const std::string& step, const std::filesystem::path& path)
+[[noreturn]] void failWriting(int error, const std::string& step, const std::filesystem::path& path)
 {
     throw std::system_error(error, std::generic_category(),
                             "Cannot write " + path.string() + " (" + step + ")");
@@ -27,7 +27,7 @@ public:
         std::string pattern = name_.string();
         descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
         if (descriptor_ < 0)
-            fail(errno, "creating a temporary file", target);
+            failWriting(errno, "creating a temporary file", target);
         name_ = pattern;
     }
     ~TemporaryFile()
@@ -63,7 +63,7 @@ void writeAll(int descriptor, std::string_view bytes, const std::filesystem::pat
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno, "writing", target);
+            failWriting(errno, "writing", target);
         }
         bytes.remove_prefix(static_cast<size_t>(written));
     }
@@ -92,10 +92,10 @@ std::filesystem::path finalTarget(const std::filesystem::path& path)
             return target;
         const std::filesystem::path next = std::filesystem::read_symlink(target, error);
         if (error)
-            fail(error.value(), "reading the symbolic link", path);
+            failWriting(error.value(), "reading the symbolic link", path);
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    fail(ELOOP, "following symbolic links", path);
+    failWriting(ELOOP, "following symbolic links", path);
 }
 
 } // namespace
@@ -104,14 +104,14 @@ void moveFileDurably(const std::filesystem::path& source, const std::filesystem:
 {
     const int descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
-        fail(errno, "opening the finished file", target);
+        failWriting(errno, "opening the finished file", target);
     const int synced = ::fsync(descriptor);
     const int syncError = errno;
     ::close(descriptor);
     if (synced != 0)
-        fail(syncError, "flushing to disk", target);
+        failWriting(syncError, "flushing to disk", target);
     if (::rename(source.c_str(), target.c_str()) != 0)
-        fail(errno, "replacing the file", target);
+        failWriting(errno, "replacing the file", target);
     syncFolder(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
 }
 
@@ -123,15 +123,15 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0
         && ::fchmod(temporary.descriptor(), existing.st_mode & 07777) != 0)
-        fail(errno, "copying permissions", path);
+        failWriting(errno, "copying permissions", path);
 
     writeAll(temporary.descriptor(), bytes, path);
     if (::fsync(temporary.descriptor()) != 0)
-        fail(errno, "flushing to disk", path);
+        failWriting(errno, "flushing to disk", path);
     if (temporary.close() != 0)
-        fail(errno, "closing", path);
+        failWriting(errno, "closing", path);
     if (::rename(temporary.name().c_str(), target.c_str()) != 0)
-        fail(errno, "replacing the file", path);
+        failWriting(errno, "replacing the file", path);
     temporary.markRenamed();
     syncFolder(target.parent_path());
 }
@@ -142,7 +142,7 @@ void replaceFolderAtomically(const std::filesystem::path& target,
     const std::filesystem::path parent = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (parent / ("." + target.filename().string() + ".XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
-        fail(errno, "creating a staging folder", target);
+        failWriting(errno, "creating a staging folder", target);
     std::filesystem::path staging = pattern;
     try {
         fill(staging);
@@ -154,9 +154,9 @@ void replaceFolderAtomically(const std::filesystem::path& target,
             return;
         }
         if (errno != ENOTEMPTY && errno != EEXIST)
-            fail(errno, "moving the new folder into place", target);
+            failWriting(errno, "moving the new folder into place", target);
         if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
-            fail(errno, "exchanging the new folder for the old one", target);
+            failWriting(errno, "exchanging the new folder for the old one", target);
         syncFolder(parent);
     } catch (...) {
         std::error_code ignored;

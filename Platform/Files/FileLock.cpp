@@ -13,7 +13,7 @@ namespace Platform {
 
 namespace {
 
-[[noreturn]] void fail(int error, const std::string& step, const std::filesystem::path& path)
+[[noreturn]] void failLocking(int error, const std::string& step, const std::filesystem::path& path)
 {
     throw std::system_error(error, std::generic_category(), "Cannot lock " + path.string() + " (" + step + ")");
 }
@@ -32,16 +32,16 @@ FileLock::FileLock(const std::filesystem::path& path)
     if (descriptor_ < 0 && errno == EISDIR)
         descriptor_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor_ < 0)
-        fail(errno, "opening", path);
+        failLocking(errno, "opening", path);
     if (!isLockable(descriptor_)) {
         ::close(descriptor_);
-        fail(EINVAL, "not a regular file or folder", path);
+        failLocking(EINVAL, "not a regular file or folder", path);
     }
     while (::flock(descriptor_, LOCK_EX) != 0) {
         if (errno != EINTR) {
             const int error = errno;
             ::close(descriptor_);
-            fail(error, "locking", path);
+            failLocking(error, "locking", path);
         }
     }
 }

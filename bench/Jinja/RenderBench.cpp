@@ -16,14 +16,14 @@
 namespace QelBench {
 namespace {
 
-constexpr int itemCount = 10'000;
+constexpr int renderedItems = 10'000;
 
 const Jinja::Template::Context& loopContext()
 {
     static const Jinja::Template::Context context = [] {
         Jinja::Array items;
-        items.reserve(itemCount);
-        for (int index = 0; index < itemCount; ++index)
+        items.reserve(renderedItems);
+        for (int index = 0; index < renderedItems; ++index)
             items.push_back(Jinja::Value::object(
                 {{"name", Jinja::Value("item " + std::to_string(index))}, {"id", Jinja::Value(index)}}));
         return Jinja::Template::Context{{"items", Jinja::Value(std::move(items))}};
@@ -44,7 +44,7 @@ double medianSecondsPerItem(const Jinja::Template& compiled, int rounds)
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::ranges::sort(seconds);
-    return seconds[seconds.size() / 2] / itemCount;
+    return seconds[seconds.size() / 2] / renderedItems;
 }
 
 void BM_RenderLoop(benchmark::State& state)

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t recentTitleLength = 40;
 
-const QColor red(255, 59, 48);
+const QColor alertRed(255, 59, 48);
 const QColor orange(255, 149, 0);
 const QColor green(52, 199, 89);
 
@@ -98,7 +98,7 @@ void MenuBarMenu::addMicrophones()
     }
     if (content_.devices.empty())
         addInfo(tr("No microphone found"), font(), Emphasis::primary, 1,
-                MenuInfoLine::Mark{Symbol::micSlash, red});
+                MenuInfoLine::Mark{Symbol::micSlash, alertRed});
 }
 
 void MenuBarMenu::addModelStatus()
@@ -114,7 +114,7 @@ void MenuBarMenu::addModelStatus()
         addInfo(tr("Ready"), font(), Emphasis::primary, 1, MenuInfoLine::Mark{Symbol::checkmarkCircleFill, green});
     } else if (content_.errorMessage) {
         addInfo(QString::fromStdString(*content_.errorMessage), font(), Emphasis::primary, 2,
-                MenuInfoLine::Mark{Symbol::exclamationmarkTriangle, red});
+                MenuInfoLine::Mark{Symbol::exclamationmarkTriangle, alertRed});
     }
 }
 

@@ -17,7 +17,7 @@ namespace Platform::ML {
 namespace {
 
 // Query rows per task: a block's scores stay in its thread's cache.
-constexpr int kBlockRows = 16;
+constexpr int kCachedBlockRows = 16;
 // Multiply-adds below which one call is not worth spreading over threads:
 // the self-attention of a single token over a few dozen positions.
 constexpr long kParallelWork = 1L << 15;
@@ -148,14 +148,14 @@ void CachedAttention::compute(const float* queries, int rows, const KeyValueSpan
         attendInChunks(queries, earlier, own, out, weights);
         return;
     }
-    const int blocks = divideRoundingUp(rows, kBlockRows);
+    const int blocks = divideRoundingUp(rows, kCachedBlockRows);
     const long work = static_cast<long>(rows) * (earlier.count + (own ? own->count : 0)) * width_;
     const int threads = work < kParallelWork ? 1 : computeThreads();
     Platform::parallelFor(static_cast<long>(heads_) * blocks, 1, threads, [&](long begin, long end) {
         for (long task = begin; task < end; ++task) {
-            const int firstRow = static_cast<int>(task % blocks) * kBlockRows;
-            const bool last = firstRow + kBlockRows >= rows;
-            attendBlock(static_cast<int>(task / blocks), firstRow, std::min(kBlockRows, rows - firstRow), queries,
+            const int firstRow = static_cast<int>(task % blocks) * kCachedBlockRows;
+            const bool last = firstRow + kCachedBlockRows >= rows;
+            attendBlock(static_cast<int>(task / blocks), firstRow, std::min(kCachedBlockRows, rows - firstRow), queries,
                         earlier, own, out, last ? weights : nullptr);
         }
     });
@@ -167,7 +167,7 @@ void CachedAttention::attendBlock(int head, int firstRow, int rows, const float*
     // Each thread's own scores, sized once for the longest row, and the
     // head's keys and values where they are widened from halves.
     thread_local std::vector<float> scores, earlierKeys, earlierValues, ownKeys, ownValues;
-    scores.resize(std::max(scores.size(), static_cast<size_t>(kBlockRows) * maxKeys_));
+    scores.resize(std::max(scores.size(), static_cast<size_t>(kCachedBlockRows) * maxKeys_));
 
     // The block's last row sees its own positions up to its own; the rows
     // before it see fewer, and the rest of their scores are zeroed.

@@ -14,7 +14,7 @@ namespace Platform::ML {
 namespace {
 
 // Query rows per task: the block's scores (rows × positions) stay in the cache.
-constexpr int kBlockRows = 48;
+constexpr int kFullBlockRows = 48;
 
 } // namespace
 
@@ -58,13 +58,13 @@ void FullAttention::compute(const float* query, const float* key, const float* v
         }
     });
 
-    const int blocks = divideRoundingUp(positions_, kBlockRows);
+    const int blocks = divideRoundingUp(positions_, kFullBlockRows);
     parallelFor(static_cast<long>(heads_) * blocks, 1, threads, [&](long begin, long end) {
         for (long task = begin; task < end; ++task) {
             const int head = static_cast<int>(task / blocks);
-            const int firstRow = static_cast<int>(task % blocks) * kBlockRows;
-            attendBlock(head, firstRow, std::min(kBlockRows, positions_ - firstRow), query, keysByDepth, paddedValues,
-                        out);
+            const int firstRow = static_cast<int>(task % blocks) * kFullBlockRows;
+            attendBlock(head, firstRow, std::min(kFullBlockRows, positions_ - firstRow), query, keysByDepth,
+                        paddedValues, out);
         }
     });
 }

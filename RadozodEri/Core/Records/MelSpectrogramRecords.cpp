@@ -3,11 +3,11 @@
 namespace RadozodEri {
 namespace {
 
-constexpr std::array<RecordFeature<MelSpectrogramInput>, 1> kInputFeatures{{{"audio", &MelSpectrogramInput::audio}}};
+constexpr std::array<RecordFeature<MelSpectrogramInput>, 1> kMelSpectrogramFeatures{{{"audio", &MelSpectrogramInput::audio}}};
 
 } // namespace
 
-std::span<const RecordFeature<MelSpectrogramInput>> MelSpectrogramInput::features() { return kInputFeatures; }
+std::span<const RecordFeature<MelSpectrogramInput>> MelSpectrogramInput::features() { return kMelSpectrogramFeatures; }
 
 MelSpectrogramOutput::MelSpectrogramOutput(MLMultiArray melspectrogram_features)
     : OutputRecord(providerOf({{"melspectrogram_features", MLFeatureValue(std::move(melspectrogram_features))}}))

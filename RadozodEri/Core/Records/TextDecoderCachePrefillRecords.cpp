@@ -3,14 +3,14 @@
 namespace RadozodEri {
 namespace {
 
-constexpr std::array<RecordFeature<TextDecoderCachePrefillInput>, 2> kInputFeatures{{
+constexpr std::array<RecordFeature<TextDecoderCachePrefillInput>, 2> kCachePrefillFeatures{{
     {"task", &TextDecoderCachePrefillInput::task},
     {"language", &TextDecoderCachePrefillInput::language},
 }};
 
 } // namespace
 
-std::span<const RecordFeature<TextDecoderCachePrefillInput>> TextDecoderCachePrefillInput::features() { return kInputFeatures; }
+std::span<const RecordFeature<TextDecoderCachePrefillInput>> TextDecoderCachePrefillInput::features() { return kCachePrefillFeatures; }
 
 TextDecoderCachePrefillOutput::TextDecoderCachePrefillOutput(MLMultiArray key_cache_prefill,
                                                              MLMultiArray value_cache_prefill)

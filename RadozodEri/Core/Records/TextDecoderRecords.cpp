@@ -3,7 +3,7 @@
 namespace RadozodEri {
 namespace {
 
-constexpr std::array<RecordFeature<TextDecoderInput>, 7> kInputFeatures{{
+constexpr std::array<RecordFeature<TextDecoderInput>, 7> kTextDecoderFeatures{{
     {"input_ids", &TextDecoderInput::input_ids},
     {"cache_length", &TextDecoderInput::cache_length},
     {"key_cache", &TextDecoderInput::key_cache},
@@ -40,7 +40,7 @@ TextDecoderInput::TextDecoderInput(const MLShapedArray<std::int32_t>& input_ids,
 {
 }
 
-std::span<const RecordFeature<TextDecoderInput>> TextDecoderInput::features() { return kInputFeatures; }
+std::span<const RecordFeature<TextDecoderInput>> TextDecoderInput::features() { return kTextDecoderFeatures; }
 
 TextDecoderOutput::TextDecoderOutput(MLMultiArray logits, MLMultiArray key_cache_updates,
                                      MLMultiArray value_cache_updates, MLMultiArray /*logits_argmax*/)
