@@ -105,4 +105,17 @@ std::optional<std::uint32_t> activeWindow()
     }
 }
 
+std::optional<std::uint32_t> focusWindow()
+{
+    try {
+        X11Connection& connection = X11Connection::shared();
+        const auto focus = connection.reply(xcb_get_input_focus_reply, xcb_get_input_focus(connection.raw()));
+        if (!focus || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == XCB_WINDOW_NONE)
+            return std::nullopt;
+        return focus->focus;
+    } catch (const X11Unavailable&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace Platform

@@ -30,4 +30,10 @@ std::optional<FrontmostApplication> frontmostApplication();
 // desktop session or no active window. Any thread.
 std::optional<std::uint32_t> activeWindow();
 
+// The window that key presses go to now (the X input focus): the active window
+// or one inside it. None when there is no desktop session, or no window has
+// the focus (the keys then go to the window below the pointer, or nowhere).
+// Any thread.
+std::optional<std::uint32_t> focusWindow();
+
 } // namespace Platform

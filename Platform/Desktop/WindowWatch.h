@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/Desktop/X11Connection.h"
+
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <vector>
+
+namespace Platform {
+
+// Watches windows of other applications on a connection of its own: when one
+// is destroyed (as all of a program's windows are when it exits), and whether
+// the program behind one still handles its events, which it shows by answering
+// a ping (_NET_WM_PING), the question window managers ask to find hung
+// applications. One thread uses it: the one that reads the events whenever
+// fileDescriptor() is readable, and after each of its other calls, which may
+// have taken events in while waiting for a reply.
+class WindowWatch {
+public:
+    // Throws X11Unavailable when there is no display.
+    WindowWatch();
+
+    // The window to ping to learn whether the program of `window` runs:
+    // `window` or the nearest of its ancestors that names the window manager
+    // protocols it follows, when these include the ping; none when they do
+    // not, or the window is gone.
+    std::optional<xcb_window_t> pingableWindow(xcb_window_t window);
+
+    // From now on, until unwatch(), readEvents() tells when `window` is
+    // destroyed; false when it is gone already.
+    bool watch(xcb_window_t window);
+    void unwatch(xcb_window_t window);
+
+    // Pings `window` (one pingableWindow() gave); readEvents() tells when an
+    // answer comes. The ping carries no time stamp of its own (the current
+    // time), which programs may take as the server's time.
+    void ping(xcb_window_t window);
+
+    struct Event {
+        enum class Kind { destroyed, answered };
+        Kind kind;
+        xcb_window_t window;
+        bool operator==(const Event&) const = default;
+    };
+
+    int fileDescriptor() const { return connection_.fileDescriptor(); }
+    // The events that have come since the last call.
+    std::vector<Event> readEvents();
+
+private:
+    X11Connection connection_;
+    xcb_atom_t protocols_;
+    xcb_atom_t pingProtocol_;
+};
+
+} // namespace Platform
