@@ -107,7 +107,7 @@ void BM_EndPointToTextInField(benchmark::State& state)
     std::mutex mutex;
     double engineSeconds = 0;
     std::string inserted;
-    pipeline.onTranscript = [&](const QEL::ProcessedResult& result) {
+    pipeline.onTranscript = [&](const QEL::ProcessedResult& result, std::uint64_t) {
         std::lock_guard lock(mutex);
         engineSeconds = result.processingTime;
         // A text field takes no control characters.
@@ -125,7 +125,7 @@ void BM_EndPointToTextInField(benchmark::State& state)
     double engineTotal = 0;
     double otherTotal = 0;
     double characters = 0;
-    pipeline.start();
+    pipeline.start(1);
     for (auto _ : state) {
         field.clear();
         for (size_t start = 0; start < 15 * 1600; start += 1600)

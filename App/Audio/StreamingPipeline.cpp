@@ -23,10 +23,10 @@ StreamingPipeline::StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad,
 
 StreamingPipeline::~StreamingPipeline() = default;
 
-void StreamingPipeline::start()
+void StreamingPipeline::start(std::uint64_t recording)
 {
     isActive_ = true;
-    ++recording_;
+    recording_ = recording;
     vad_->reset();
     speechBuffer_.clear();
     preSpeechBuffer_.clear();
@@ -170,7 +170,7 @@ void StreamingPipeline::runQueuedTranscriptions()
         try {
             transcribeAndInsert(next);
         } catch (const std::exception& error) {
-            // Processing, insertion or a callback failed; the next utterance
+            // Processing or a callback failed; the next utterance
             // still gets its turn.
             FileLogger::log("TRANSCRIPTION ERROR: " + debugDescription(error));
         } catch (...) {
@@ -246,10 +246,29 @@ void StreamingPipeline::transcribeAndInsert(const QueuedTranscription& transcrip
         return;
     }
 
-    const ProcessedResult processed = processor_->process(result);
+    ProcessedResult processed = processor_->process(result);
     if (onTranscript)
-        onTranscript(processed);
-    insert(processed, transcription.recording);
+        onTranscript(processed, transcription.recording);
+    enqueueInsertion(std::move(processed), transcription.recording);
+}
+
+void StreamingPipeline::enqueueInsertion(ProcessedResult processed, std::uint64_t recording)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++insertionsToRun_;
+    }
+    insertionWorker_->submit([this, processed = std::move(processed), recording] {
+        try {
+            insert(processed, recording);
+        } catch (const std::exception& error) {
+            FileLogger::log("INSERTION ERROR: " + debugDescription(error));
+        } catch (...) {
+            FileLogger::log("INSERTION ERROR: unknown failure");
+        }
+        std::lock_guard lock(mutex_);
+        --insertionsToRun_;
+    });
 }
 
 void StreamingPipeline::insert(const ProcessedResult& processed, std::uint64_t recording)
@@ -261,10 +280,14 @@ void StreamingPipeline::insert(const ProcessedResult& processed, std::uint64_t r
     // Text of a forced flush is inserted like any final text: it will not be
     // transcribed again, so leaving it out would lose those words.
     const InsertionPlace place{recording, activeWindow_()};
-    if (processed.detectedCommand && processor_->commandDetector())
+    if (processed.detectedCommand && processor_->commandDetector()) {
         spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand), place);
-    else if (!processed.text.empty())
-        inserter_->insert(spacing_.spaced(processed.text, place));
+    } else if (!processed.text.empty()) {
+        const TextForWindow spaced = [&](std::optional<std::uint32_t> window) {
+            return spacing_.spaced(processed.text, {recording, window});
+        };
+        spacing_.typed(processed.text, {recording, inserter_->insertUtterance(spaced, place.window)});
+    }
 }
 
 void StreamingPipeline::stopInserting()
@@ -293,7 +316,9 @@ void StreamingPipeline::finish()
     }
     // A reload's retirement and the quit may both finish one chain.
     std::lock_guard finishing(finishing_);
-    workers_.reset(); // runs what is queued, then joins
+    // Each runs what is queued, then joins; the transcriptions queue insertions.
+    workers_.reset();
+    insertionWorker_.reset();
 }
 
 void StreamingPipeline::reportEngineFailure(const std::exception& error)
@@ -313,6 +338,12 @@ bool StreamingPipeline::isTranscribing() const
 {
     std::lock_guard lock(mutex_);
     return isDrainingQueue_;
+}
+
+bool StreamingPipeline::isInserting() const
+{
+    std::lock_guard lock(mutex_);
+    return insertionsToRun_ > 0;
 }
 
 double StreamingPipeline::lastTranscriptionLatencyMs() const

@@ -34,7 +34,11 @@ namespace QEL {
 // be called from that one thread. Engine work runs on a small worker pool:
 // final transcriptions (end points, forced flushes, stop) go through one
 // first-in-first-out queue and run one at a time, in order, so no utterance is
-// dropped or overtaken; beside them at most one preview runs.
+// dropped or overtaken; beside them at most one preview runs. Their texts are
+// reported as soon as they are transcribed, and inserted (or their voice
+// commands carried out) in the same order by a thread of their own, so that an
+// application slow to take a paste holds up neither the transcriptions nor
+// the reports.
 //
 // An utterance inserted into the window that received the one before it in
 // the same recording is kept apart from it by a space, as the recording's
@@ -60,22 +64,26 @@ public:
     StreamingPipeline& operator=(const StreamingPipeline&) = delete;
 
     // Set before start(). onAudioLevel and onSpeechStateChange are called on the
-    // frame thread, the others on worker threads.
-    std::function<void(const ProcessedResult&)> onTranscript;
+    // frame thread, the others on worker threads. onTranscript names the
+    // recording whose audio the text came from.
+    std::function<void(const ProcessedResult&, std::uint64_t recording)> onTranscript;
     std::function<void(const std::string&)> onPartialTranscript;
     std::function<void(float level)> onAudioLevel;
     std::function<void(bool isSpeaking)> onSpeechStateChange;
     std::function<void(const std::exception&)> onError;
     std::function<void(double milliseconds)> onLatencyReport;
 
-    void start();
+    // Starts the recording that the reports of its texts name by `recording`;
+    // each recording has a number of its own.
+    void start(std::uint64_t recording);
     // Hands any buffered speech to the transcription queue.
     void stop();
     // NaN and infinite samples in the frame count as silence.
     void processAudioBuffer(const std::vector<float>& frame);
 
-    // Waits until every queued final transcription has finished; false when the
-    // time limit passed first.
+    // Waits until every queued final transcription has finished and reported
+    // its text; false when the time limit passed first. Insertions may still
+    // be under way.
     bool waitUntilIdle(std::chrono::milliseconds timeLimit);
 
     // For the end of the program: texts still to come are reported but not
@@ -92,6 +100,9 @@ public:
 
     // True while a final transcription runs or waits in the queue.
     bool isTranscribing() const;
+    // True while a text is being inserted or a command carried out, or one
+    // waits for its turn.
+    bool isInserting() const;
     double lastTranscriptionLatencyMs() const;
     int totalTranscriptions() const;
 
@@ -113,6 +124,7 @@ private:
     void runQueuedTranscriptions();
     void runPreview(const std::vector<float>& audio);
     void transcribeAndInsert(const QueuedTranscription& transcription);
+    void enqueueInsertion(ProcessedResult processed, std::uint64_t recording);
     void insert(const ProcessedResult& processed, std::uint64_t recording);
     void reportEngineFailure(const std::exception& error);
 
@@ -128,7 +140,7 @@ private:
     bool isActive_ = false;
     long frameCount_ = 0;
     long lastLogFrame_ = 0;
-    std::uint64_t recording_ = 0; // counts the starts
+    std::uint64_t recording_ = 0;
 
     // Shared between the frame thread and the workers.
     mutable std::mutex mutex_;
@@ -137,18 +149,22 @@ private:
     bool isDrainingQueue_ = false;
     bool isPreviewRunning_ = false;
     bool isFinished_ = false;
+    std::size_t insertionsToRun_ = 0;
     std::mutex finishing_;
     std::atomic<bool> isInsertionStopped_ = false;
     double lastTranscriptionLatencyMs_ = 0;
     int totalTranscriptions_ = 0;
 
-    // Only the final transcription that runs uses it.
+    // Only the insertion thread uses it.
     UtteranceSpacing spacing_;
 
+    // Inserts the texts in the order they were transcribed. After everything
+    // it uses; gone once finish() has run.
+    std::optional<Platform::WorkerPool> insertionWorker_{std::in_place, 1};
     // Last, so that it is destroyed first: its threads finish their jobs while
-    // everything they use is still alive. One thread drains the queue, the
-    // other runs the preview, so a preview never delays a final transcription.
-    // Gone once finish() has run.
+    // everything they use is still alive, the insertion thread included. One
+    // thread drains the queue, the other runs the preview, so a preview never
+    // delays a final transcription. Gone once finish() has run.
     std::optional<Platform::WorkerPool> workers_{std::in_place, 2};
 };
 

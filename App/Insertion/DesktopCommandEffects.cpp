@@ -27,6 +27,8 @@ void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags)
         logInsertionFailure("Cannot press the key " + HotKey::description(key) + ": X has no symbol for it");
         return;
     }
+    // A paste key the application has not handled yet would paste after it.
+    waitUntilPastesAreRead(stopping_.get_token());
     try {
         Platform::SyntheticKeyboard keyboard;
         keyboard.press(press->key, press->modifiers);
@@ -37,8 +39,8 @@ void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags)
 
 void DesktopCommandEffects::pasteText(const std::string& text, std::chrono::milliseconds restoreDelay)
 {
-    pasteThroughClipboard(text, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::keepText,
-                          stopping_.get_token());
+    pasteThroughClipboard([&](std::optional<std::uint32_t>) { return text; }, restoreDelay,
+                          Platform::ClipboardLoan::WhenEmptyBefore::keepText, stopping_.get_token());
 }
 
 void DesktopCommandEffects::stopWaiting()

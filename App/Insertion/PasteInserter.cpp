@@ -7,19 +7,28 @@ namespace QEL {
 
 namespace {
 
-// The pasting application must have read the text before the user's
-// contents come back.
+// The user's contents come back no sooner than this after the paste key.
 constexpr std::chrono::milliseconds restoreDelay{150};
 
 } // namespace
 
 void PasteInserter::insert(const std::string& text)
 {
-    if (text.empty() || stopping_.stop_requested())
-        return;
-    if (pasteThroughClipboard(text, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear,
-                              stopping_.get_token()))
-        FileLogger::log("Text copied to clipboard: '" + text + "'");
+    if (!text.empty())
+        insertUtterance([&](std::optional<std::uint32_t>) { return text; }, std::nullopt);
+}
+
+std::optional<std::uint32_t> PasteInserter::insertUtterance(const TextForWindow& textFor,
+                                                            std::optional<std::uint32_t> window)
+{
+    if (stopping_.stop_requested())
+        return window;
+    const std::optional<PastedText> pasted = pasteThroughClipboard(
+        textFor, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear, stopping_.get_token());
+    if (!pasted)
+        return window;
+    FileLogger::log("Text copied to clipboard: '" + pasted->text + "'");
+    return pasted->window;
 }
 
 void PasteInserter::stopInserting()

@@ -7,14 +7,19 @@
 namespace QEL {
 
 // Inserts text by pasting it through the clipboard, whose contents (every
-// form: text, images, anything) come back 0.15 s after the application has
-// read the text, unless something else has been copied meanwhile. Callable
-// from any thread; returns once the application has read the text (see
-// pasteThroughClipboard for one that does not).
+// form: text, images, anything) come back once the applications pasted into
+// have finished reading their texts, unless something else has been copied
+// meanwhile. Callable from any thread; returns once the paste key is out, or
+// the text has joined one the application has not asked for yet (see
+// pasteThroughClipboard).
 class PasteInserter : public TextInserting {
 public:
     void insert(const std::string& text) override;
-    // Ends the wait for the application to read the text.
+    // The text goes to the window that has the focus when the paste key is
+    // pressed: the active window then is the one whose text is asked for.
+    std::optional<std::uint32_t> insertUtterance(const TextForWindow& textFor,
+                                                 std::optional<std::uint32_t> window) override;
+    // Ends a wait for an application to finish reading an earlier text.
     void stopInserting() override;
 
 private:

@@ -23,9 +23,10 @@ public:
 
     // Performs the command's key presses, pastes its punctuation mark or starts
     // stopping dictation. Blocks the calling thread only for the pauses of
-    // "scratch that" and until the application has read a pasted mark. Returns what it typed before the cursor: line
-    // breaks or the mark; empty when it typed nothing, or when what is before the cursor is not known afterwards (it
-    // deleted, undid, selected or pasted).
+    // "scratch that" and while the application is reading an earlier paste.
+    // Returns what it typed before the cursor: line breaks or the mark; empty
+    // when it typed nothing, or when what is before the cursor is not known
+    // afterwards (it deleted, undid, selected or pasted).
     std::string execute(VoiceCommand command) const;
 
     // For the end of the program: see CommandEffects::stopWaiting(). Any

@@ -19,18 +19,21 @@ public:
     virtual ~CommandEffects() = default;
 
     // Posts a key-down and then a key-up of `key`, both with exactly `flags`
-    // (an empty mask clears any modifier the user still holds). A press that
+    // (an empty mask clears any modifier the user still holds), once the
+    // focused application has read what was pasted into it. A press that
     // cannot be created is skipped.
     virtual void pressKey(Key key, ModifierFlags flags) = 0;
 
     // Pastes `text` into the focused application through the clipboard and,
-    // once `restoreDelay` has passed and the application has read `text`,
-    // puts back every form of what the clipboard held before; a clipboard that
-    // was empty keeps `text`. Returns once the application has read it.
+    // once `restoreDelay` has passed and the applications pasted into have
+    // read their texts, puts back every form of what the clipboard held
+    // before; a clipboard that was empty keeps `text`. Returns once the paste
+    // key is out (see pasteThroughClipboard).
     virtual void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay) = 0;
 
-    // For the end of the program: a paste under way stops waiting for the
-    // application to read its text, and later ones do not wait. Any thread.
+    // For the end of the program: a paste or key press under way stops
+    // waiting for an application to read an earlier text, and later ones do
+    // not wait. Any thread.
     virtual void stopWaiting() {}
 
     // Starts stopping the recording on the main thread; returns at once.

@@ -32,17 +32,14 @@ bool needsUtteranceSeparator(std::string_view earlier, std::string_view text)
     return last && first && !Platform::isWhiteSpace(*last) && !Platform::isWhiteSpace(*first) && !closesUp(*first);
 }
 
-std::string UtteranceSpacing::spaced(std::string_view text, const InsertionPlace& place)
+std::string UtteranceSpacing::spaced(std::string_view text, const InsertionPlace& place) const
 {
-    if (text.empty())
-        return {};
     std::string_view end;
     if (place.recording == recording_)
         if (const auto window = endByWindow_.find(place.window); window != endByWindow_.end())
             end = window->second;
     std::string inserted(needsUtteranceSeparator(end, text) ? utteranceSeparator : "");
     inserted += text;
-    typed(text, place);
     return inserted;
 }
 

@@ -37,13 +37,13 @@ struct InsertionPlace {
 class UtteranceSpacing {
 public:
     // `text` as it is to be inserted at `place`: with the separator in front
-    // when it continues the recording's latest insertion into that window. It
-    // becomes the latest there.
-    std::string spaced(std::string_view text, const InsertionPlace& place);
+    // when it continues the recording's latest insertion into that window.
+    std::string spaced(std::string_view text, const InsertionPlace& place) const;
 
-    // Something else typed `text` at `place` (a voice command's line break or
-    // mark); an empty text when what is before the cursor is not known
-    // afterwards, so that the next utterance starts afresh.
+    // `text` went in at `place`: an utterance, or what a voice command typed
+    // (a line break or a mark), or an empty text when what is before the
+    // cursor is not known afterwards, so that the next utterance starts
+    // afresh. It becomes the latest there.
     void typed(std::string_view text, const InsertionPlace& place);
 
 private:

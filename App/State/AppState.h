@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -194,10 +195,13 @@ private:
     void captureEnded(const std::string& reason);
     void saveSessionWhenTranscribed();
     void saveSession(std::uint64_t recording);
-    // Texts of a recording whose entry is saved already (its last words took
-    // longer than the wait, or came from a chain a reload replaced) are added
-    // to that entry.
-    void saveLateWords();
+    // A text transcribed from the audio of `recording`: it joins that
+    // recording's text, shown while it is the latest.
+    void takeTranscript(std::uint64_t recording, const std::string& text);
+    // A recording saved already gets the text it has with its late words
+    // (they took longer than the wait, or a newer recording started, or they
+    // came from a chain a reload replaced) in its entry.
+    void saveLateWords(std::uint64_t recording, const std::string& recordingText);
     // A chain a reload replaced finishes its queue on a thread of its own: its
     // pastes need the main thread, which must not wait for them.
     void retireChain(std::shared_ptr<StreamingPipeline> chain);
@@ -234,13 +238,12 @@ private:
     // After the pipeline, so that it stops delivering first.
     std::unique_ptr<AudioCaptureManager> audioCaptureManager_;
 
-    // Recordings are numbered; the one whose text is not saved yet, if any.
+    // Recordings are numbered; the latest is the one whose text is shown, and
+    // the one whose text is not saved yet, if any, is the latest.
     std::uint64_t recordingCount_ = 0;
     std::optional<std::uint64_t> unsavedRecording_;
-    // Whether the last recording is saved, and its entry when it had words,
-    // until the next recording starts.
-    bool isLastRecordingSaved_ = false;
-    std::optional<SavedTranscript> savedEntry_;
+    // The recordings saved, each with its entry when it had words.
+    std::map<std::uint64_t, std::optional<SavedTranscript>> savedRecordings_;
     std::vector<std::weak_ptr<StreamingPipeline>> retiredChains_;
     bool microphoneRefused_ = false;
 

@@ -87,18 +87,9 @@ void AppState::installCallbacks(StreamingPipeline& pipeline)
 {
     // Each report reaches the state from the event loop, if the state still exists.
     const std::weak_ptr<AppState> state = weak_from_this();
-    pipeline.onTranscript = [state](const ProcessedResult& result) {
-        Platform::runOnMainThread(state, [text = result.text](AppState& self) {
-            self.logger_.info("Transcript: " + text);
-            self.publish(self.currentTranscript_, text, &AppState::currentTranscriptChanged);
-            self.publish(self.partialTranscript_, "", &AppState::partialTranscriptChanged);
-            if (text.empty())
-                return;
-            self.publish(self.sessionTranscript_, joinedUtterances(self.sessionTranscript_, text),
-                         &AppState::sessionTranscriptChanged);
-            if (!self.isRecording_ && !self.unsavedRecording_ && self.isLastRecordingSaved_)
-                self.saveLateWords();
-        });
+    pipeline.onTranscript = [state](const ProcessedResult& result, std::uint64_t recording) {
+        Platform::runOnMainThread(
+            state, [text = result.text, recording](AppState& self) { self.takeTranscript(recording, text); });
     };
     pipeline.onPartialTranscript = [state](const std::string& text) {
         Platform::runOnMainThread(state, [text](AppState& self) {

@@ -1,6 +1,7 @@
 #include "App/State/AppState.h"
 
 #include "App/Models/TranscriptHistoryStore.h"
+#include "App/Processing/UtteranceSpacing.h"
 #include "App/Utils/FileLogger.h"
 #include "Platform/EventLoop/MainThread.h"
 #include "Platform/Text/Format.h"
@@ -94,9 +95,7 @@ void AppState::startRecording()
     if (unsavedRecording_)
         saveSession(*unsavedRecording_);
     unsavedRecording_ = ++recordingCount_;
-    isLastRecordingSaved_ = false;
-    savedEntry_.reset();
-    streamingPipeline_->start();
+    streamingPipeline_->start(recordingCount_);
     publish(isRecording_, true, &AppState::isRecordingChanged);
     publish(currentTranscript_, "", &AppState::currentTranscriptChanged);
     publish(partialTranscript_, "", &AppState::partialTranscriptChanged);
@@ -206,35 +205,52 @@ void AppState::saveSession(std::uint64_t recording)
     if (unsavedRecording_ != recording)
         return;
     unsavedRecording_.reset();
-    isLastRecordingSaved_ = true;
     const std::optional<SavedTranscript> entry = SavedTranscript::dictation(sessionTranscript_, Platform::Date::now());
+    savedRecordings_[recording] = entry;
     if (!entry)
         return;
     // A failed write is logged by the store; the entry is shown all the same.
     history_.save(*entry);
     transcriptHistory_.insert(transcriptHistory_.begin(), *entry);
-    savedEntry_ = entry;
     emit transcriptHistoryChanged(transcriptHistory_);
     emit changed();
     FileLogger::log("Saved transcript to history: " + std::string(Platform::graphemePrefix(entry->text, 50)) + "...");
 }
 
-void AppState::saveLateWords()
+void AppState::takeTranscript(std::uint64_t recording, const std::string& text)
 {
+    logger_.info("Transcript: " + text);
+    publish(currentTranscript_, text, &AppState::currentTranscriptChanged);
+    publish(partialTranscript_, "", &AppState::partialTranscriptChanged);
+    if (text.empty())
+        return;
+    const auto saved = savedRecordings_.find(recording);
+    if (recording == recordingCount_) {
+        publish(sessionTranscript_, joinedUtterances(sessionTranscript_, text), &AppState::sessionTranscriptChanged);
+        if (saved != savedRecordings_.end())
+            saveLateWords(recording, sessionTranscript_);
+    } else if (saved != savedRecordings_.end()) {
+        saveLateWords(recording, joinedUtterances(saved->second ? saved->second->text : "", text));
+    }
+}
+
+void AppState::saveLateWords(std::uint64_t recording, const std::string& recordingText)
+{
+    std::optional<SavedTranscript>& saved = savedRecordings_[recording];
     std::optional<SavedTranscript> entry =
-        SavedTranscript::dictation(sessionTranscript_, savedEntry_ ? savedEntry_->date : Platform::Date::now());
+        SavedTranscript::dictation(recordingText, saved ? saved->date : Platform::Date::now());
     if (!entry)
         return;
-    const auto shown = savedEntry_ ? std::find(transcriptHistory_.begin(), transcriptHistory_.end(), *savedEntry_)
-                                   : transcriptHistory_.end();
-    if (savedEntry_)
-        entry->id = savedEntry_->id;
+    const auto shown =
+        saved ? std::find(transcriptHistory_.begin(), transcriptHistory_.end(), *saved) : transcriptHistory_.end();
+    if (saved)
+        entry->id = saved->id;
     history_.save(*entry);
     if (shown != transcriptHistory_.end())
         *shown = *entry;
     else
         transcriptHistory_.insert(transcriptHistory_.begin(), *entry);
-    savedEntry_ = entry;
+    saved = entry;
     emit transcriptHistoryChanged(transcriptHistory_);
     emit changed();
     FileLogger::log("Saved late words to history: " + std::string(Platform::graphemePrefix(entry->text, 50)) + "...");

@@ -2,10 +2,12 @@
 
 #include "Platform/Clipboard/ClipboardMode.h"
 #include "Platform/Clipboard/ClipboardReader.h"
+#include "Platform/Desktop/WindowWatch.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -17,24 +19,40 @@
 
 namespace Platform {
 
-// Marked on the main thread once the first request for a loan's text has
-// been answered, once the application it is pasted into has read the text,
-// and once the text is lent no more; waited for on another.
-class ClipboardRequests {
-public:
-    explicit ClipboardRequests(std::optional<pid_t> pastedInto) : pastedInto_(pastedInto) {}
+using Clock = std::chrono::steady_clock;
 
-    // Whether a read by `reader` is the paste.
-    bool isPaste(const std::optional<pid_t>& reader) const { return !pastedInto_ || reader == pastedInto_; }
+// One loan. The main thread keeps all but the two marks, which other threads
+// wait for.
+class LoanState {
+public:
+    LoanState(std::string lentText, PasteTarget pasteTarget) : text(std::move(lentText)), target(pasteTarget) {}
+
+    std::string text;
+    const PasteTarget target;
+    std::vector<Selection> selections; // those that still hold a lent text
+    std::optional<std::uint32_t> pingWindow;
+    bool expectingPaste = false; // the target's requests are its reading
+    bool keyIsOut = false;
+    bool hasBeenAsked = false; // by the target since the paste was expected
+    Clock::time_point lastRequest;
+    // When the ping not yet answered went out, if one did: one at a time.
+    std::optional<Clock::time_point> pingSentAt;
+    // When the target answered a ping sent after its last request.
+    std::optional<Clock::time_point> answeredAt;
+
+    // Whether a request by `reader` is the target's.
+    bool isTargetRequest(const std::optional<pid_t>& reader) const
+    {
+        return !target.process || reader == target.process;
+    }
 
     void markAnswered() { mark(answered_); }
-    void markRead() { mark(read_); }
-    void markEnded() { mark(ended_); }
+    void markOver() { mark(over_); }
 
-    bool isRead() const
+    bool isOver() const
     {
         std::lock_guard lock(mutex_);
-        return read_;
+        return over_;
     }
 
     bool waitUntilAnswered(std::chrono::milliseconds limit)
@@ -43,10 +61,10 @@ public:
         return changed_.wait_for(lock, limit, [&] { return answered_; });
     }
 
-    bool waitUntilRead(std::chrono::milliseconds limit, std::stop_token stop)
+    bool waitUntilOver(std::chrono::milliseconds limit, std::stop_token stop)
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, stop, limit, [&] { return read_ || ended_; });
+        return changed_.wait_for(lock, stop, limit, [&] { return over_; });
     }
 
 private:
@@ -57,25 +75,21 @@ private:
         changed_.notify_all();
     }
 
-    const std::optional<pid_t> pastedInto_;
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     bool answered_ = false;
-    bool read_ = false;
-    bool ended_ = false;
+    bool over_ = false;
 };
 
 namespace {
 
-void giveBackWhenDue(std::uint64_t number);
-
-// The pasted text, which notes when an application has asked for it.
+// The text a loan puts in a selection. Each request for it is answered with
+// the text lent to the application asking.
 class LentText : public QMimeData {
 public:
-    LentText(const std::string& text, std::uint64_t number, std::shared_ptr<ClipboardRequests> requests)
-        : number_(number), requests_(std::move(requests))
+    LentText(Selection selection, std::shared_ptr<LoanState> lender) : selection_(selection), lender_(std::move(lender))
     {
-        setText(QString::fromStdString(text));
+        setText(QString::fromStdString(lender_->text));
     }
 
     // Every request, for the forms (TARGETS) or for the text, asks for these.
@@ -85,164 +99,319 @@ public:
             asked_ = true;
             // Queued, so that it runs once Qt has sent the answer.
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [requests = requests_] { requests->markAnswered(); },
-                Qt::QueuedConnection);
+                QCoreApplication::instance(), [lender = lender_] { lender->markAnswered(); }, Qt::QueuedConnection);
         }
         return QMimeData::formats();
     }
 
 protected:
-    QVariant retrieveData(const QString& type, QMetaType as) const override
-    {
-        if (!read_ && requests_->isPaste(currentClipboardReader())) {
-            read_ = true;
-            // Queued too: the reader has the text once Qt has sent it.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [number = number_, requests = requests_] {
-                    requests->markRead();
-                    giveBackWhenDue(number);
-                },
-                Qt::QueuedConnection);
-        }
-        return QMimeData::retrieveData(type, as);
-    }
+    QVariant retrieveData(const QString& type, QMetaType as) const override;
 
 private:
-    std::uint64_t number_;
-    std::shared_ptr<ClipboardRequests> requests_;
+    Selection selection_;
+    // Whose text the selection shows applications that no loan is for.
+    std::shared_ptr<LoanState> lender_;
     mutable bool asked_ = false;
-    mutable bool read_ = false;
 };
 
-// A selection lent and not yet given back; only the main thread touches it.
-struct Outstanding {
-    std::uint64_t number;
-    Selection selection;
-    std::vector<ClipboardItem> saved;
-    QPointer<LentText> text;
-    std::shared_ptr<ClipboardRequests> requests;
-    // Once asked to give back: how, and not before when.
-    struct GiveBack {
-        ClipboardLoan::WhenEmptyBefore whenEmpty;
-        std::chrono::steady_clock::time_point notBefore;
-    };
-    std::optional<GiveBack> giveBack;
-
-    bool textStillThere() const
+// The main thread's record of what is lent: in each selection, what it held
+// before and the lent text it holds now, and the loans not over yet, oldest
+// first.
+class LoanOffice : public QObject {
+public:
+    static LoanOffice& shared()
     {
-        QClipboard& clipboard = systemClipboard();
-        const QClipboard::Mode mode = clipboardMode(selection);
-        const bool owned = mode == QClipboard::Selection ? clipboard.ownsSelection() : clipboard.ownsClipboard();
-        return text && owned && clipboard.mimeData(mode) == text;
+        if (!office_)
+            office_ = new LoanOffice(*QCoreApplication::instance());
+        return *office_;
     }
+    // None before the first loan.
+    static LoanOffice* existing() { return office_; }
+
+    void lend(const std::shared_ptr<LoanState>& loan, std::initializer_list<Selection> selections);
+    void watchTarget(LoanState& loan);
+
+    std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
+    std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
+    void noteRequest(Selection selection, const std::optional<pid_t>& reader);
+    void keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::milliseconds delay,
+                  ClipboardLoan::WhenEmptyBefore whenEmpty);
+    void end(const std::shared_ptr<LoanState>& loan);
+
+private:
+    struct Lending {
+        // The contents the selection held before the first loan that is still
+        // out; none while no loan is out.
+        std::optional<std::vector<ClipboardItem>> saved;
+        QPointer<LentText> text;
+        ClipboardLoan::WhenEmptyBefore whenEmpty = ClipboardLoan::WhenEmptyBefore::clear;
+    };
+
+    explicit LoanOffice(QCoreApplication& application) : QObject(&application)
+    {
+        watchClipboardReaders();
+        // Queued: a new loan replaces the lent text of the one before.
+        connect(&systemClipboard(), &QClipboard::changed, this, &LoanOffice::selectionChanged, Qt::QueuedConnection);
+    }
+
+    Lending& lendingOf(Selection selection) { return lendings_[selection == Selection::primary ? 1 : 0]; }
+    bool textStillThere(Selection selection);
+    void selectionChanged(QClipboard::Mode mode);
+    WindowWatch* windowWatch();
+    void readWindowEvents();
+    void pingIfDue(const std::shared_ptr<LoanState>& loan);
+    void checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_point when);
+    void endIfRead(const std::shared_ptr<LoanState>& loan);
+    void giveBackIfDue();
+
+    std::array<Lending, 2> lendings_;
+    std::vector<std::shared_ptr<LoanState>> loans_;
+    Clock::time_point giveBackNotBefore_;
+    std::optional<WindowWatch> windowWatch_;
+    // After the watch, so that it goes first.
+    std::unique_ptr<QSocketNotifier> windowEvents_;
+    // Goes with the application.
+    static inline QPointer<LoanOffice> office_;
 };
 
-// By selection: the clipboard, then the primary selection.
-std::array<std::optional<Outstanding>, 2> outstanding;
-std::uint64_t loansMade = 0;
-
-std::optional<Outstanding>& outstandingIn(Selection selection)
+QVariant LentText::retrieveData(const QString& type, QMetaType as) const
 {
-    return outstanding[selection == Selection::primary ? 1 : 0];
+    if (type != QLatin1String("text/plain"))
+        return QMimeData::retrieveData(type, as);
+    const std::optional<pid_t> reader = currentClipboardReader();
+    LoanOffice& office = LoanOffice::shared();
+    // Queued, so that it counts from when the reader has its answer.
+    QMetaObject::invokeMethod(
+        &office, [&office, selection = selection_, reader] { office.noteRequest(selection, reader); },
+        Qt::QueuedConnection);
+    return QString::fromStdString(office.textFor(selection_, reader, *lender_));
 }
 
-// Puts the saved contents of loan `number` back, in each selection that it
-// still holds.
-void restore(std::uint64_t number, ClipboardLoan::WhenEmptyBefore whenEmpty)
-{
-    for (std::optional<Outstanding>& lent : outstanding) {
-        if (!lent || lent->number != number)
-            continue;
-        const bool textStillThere = lent->textStillThere();
-        const Selection selection = lent->selection;
-        const std::vector<ClipboardItem> saved = std::move(lent->saved);
-        lent->requests->markEnded();
-        lent.reset();
-        if (textStillThere && (!saved.empty() || whenEmpty == ClipboardLoan::WhenEmptyBefore::clear))
-            setClipboardContents(saved, selection);
-    }
-}
-
-// Restores loan `number` once it has been asked to, its delay has passed and
-// the application pasted into has read the text, or no selection holds the
-// text any more.
-void giveBackWhenDue(std::uint64_t number)
-{
-    std::optional<Outstanding::GiveBack> due;
-    bool awaitingRead = false;
-    for (const std::optional<Outstanding>& lent : outstanding) {
-        if (!lent || lent->number != number)
-            continue;
-        if (!lent->giveBack)
-            return;
-        due = lent->giveBack;
-        awaitingRead = awaitingRead || (lent->textStillThere() && !lent->requests->isRead());
-    }
-    // The read calls again.
-    if (!due || awaitingRead)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < due->notBefore) {
-        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(due->notBefore - now),
-                           QCoreApplication::instance(), [number] { giveBackWhenDue(number); });
-        return;
-    }
-    restore(number, due->whenEmpty);
-}
-
-// A loan whose text something else has replaced in every selection it lent
-// is over: nothing waits for its text to be read.
-void endReplacedLoans()
-{
-    for (const std::optional<Outstanding>& lent : outstanding) {
-        if (!lent)
-            continue;
-        const std::uint64_t number = lent->number;
-        const bool replaced = std::none_of(outstanding.begin(), outstanding.end(), [&](const auto& other) {
-            return other && other->number == number && other->textStillThere();
-        });
-        if (replaced) {
-            lent->requests->markEnded();
-            giveBackWhenDue(number);
-        }
-    }
-}
-
-void watchReplacements(QClipboard& clipboard)
-{
-    static QPointer<QClipboard> watched;
-    if (watched == &clipboard)
-        return;
-    watched = &clipboard;
-    // Queued: a loan replaces the text of the one before it while it takes
-    // over its saved contents.
-    QObject::connect(&clipboard, &QClipboard::changed, &clipboard, endReplacedLoans, Qt::QueuedConnection);
-}
-
-} // namespace
-
-ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections,
-                             std::optional<pid_t> pastedInto)
-    : requests_(std::make_shared<ClipboardRequests>(pastedInto))
+void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_list<Selection> selections)
 {
     QClipboard& clipboard = systemClipboard();
-    watchClipboardReaders();
-    watchReplacements(clipboard);
-    number_ = ++loansMade;
     for (const Selection selection : selections) {
         if (!hasSelection(selection))
             continue;
-        std::optional<Outstanding>& lent = outstandingIn(selection);
-        std::vector<ClipboardItem> saved =
-            lent && lent->textStillThere() ? std::move(lent->saved) : clipboardContents(selection);
-        auto* lentText = new LentText(text, number_, requests_);
-        clipboard.setMimeData(lentText, clipboardMode(selection));
-        lent = Outstanding{number_, selection, std::move(saved), lentText, requests_, std::nullopt};
+        Lending& lending = lendingOf(selection);
+        if (!textStillThere(selection))
+            lending.saved = clipboardContents(selection);
+        auto* text = new LentText(selection, loan);
+        clipboard.setMimeData(text, clipboardMode(selection));
+        lending.text = text;
+        loan->selections.push_back(selection);
+    }
+    loans_.push_back(loan);
+}
+
+void LoanOffice::watchTarget(LoanState& loan)
+{
+    WindowWatch* watch = windowWatch();
+    if (!watch || !loan.target.window)
+        return;
+    if (watch->watch(*loan.target.window))
+        loan.pingWindow = watch->pingableWindow(*loan.target.window);
+    // Waiting for the replies may have taken events in.
+    QMetaObject::invokeMethod(this, &LoanOffice::readWindowEvents, Qt::QueuedConnection);
+}
+
+std::optional<std::shared_ptr<LoanState>> LoanOffice::notOverFor(const PasteTarget& target) const
+{
+    for (auto loan = loans_.rbegin(); loan != loans_.rend(); ++loan) {
+        const PasteTarget& lentTo = (*loan)->target;
+        if (target.process ? lentTo.process == target.process : !lentTo.process && lentTo.window == target.window)
+            return *loan;
+    }
+    return std::nullopt;
+}
+
+std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const
+{
+    const auto lentIn = [&](const auto& loan) {
+        return std::find(loan->selections.begin(), loan->selections.end(), selection) != loan->selections.end();
+    };
+    const auto lentTo = std::find_if(loans_.rbegin(), loans_.rend(), [&](const auto& loan) {
+        return lentIn(loan) && loan->target.process && loan->target.process == reader;
+    });
+    if (lentTo != loans_.rend())
+        return (*lentTo)->text;
+    const auto newest = std::find_if(loans_.rbegin(), loans_.rend(), lentIn);
+    return newest != loans_.rend() ? (*newest)->text : lender.text;
+}
+
+void LoanOffice::noteRequest(Selection selection, const std::optional<pid_t>& reader)
+{
+    const auto now = Clock::now();
+    for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
+        const bool lentThere =
+            std::find(loan->selections.begin(), loan->selections.end(), selection) != loan->selections.end();
+        if (!lentThere || !loan->expectingPaste || !loan->isTargetRequest(reader))
+            continue;
+        loan->hasBeenAsked = true;
+        loan->lastRequest = now;
+        loan->answeredAt.reset();
+        pingIfDue(loan);
+        checkLater(loan, now + ClipboardLoan::quietTime);
     }
 }
 
-namespace {
+void LoanOffice::keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::milliseconds delay,
+                          ClipboardLoan::WhenEmptyBefore whenEmpty)
+{
+    giveBackNotBefore_ = std::max(giveBackNotBefore_, Clock::now() + delay);
+    for (const Selection selection : loan->selections)
+        lendingOf(selection).whenEmpty = whenEmpty;
+    if (loan->isOver()) {
+        giveBackIfDue();
+        return;
+    }
+    loan->keyIsOut = true;
+    pingIfDue(loan);
+    endIfRead(loan);
+}
+
+// A ping answered after the target's last request and after the paste key
+// shows that it has handled the key: events come to it in order.
+void LoanOffice::pingIfDue(const std::shared_ptr<LoanState>& loan)
+{
+    WindowWatch* watch = windowWatch();
+    if (!watch || !loan->pingWindow || !loan->keyIsOut || !loan->hasBeenAsked || loan->pingSentAt)
+        return;
+    watch->ping(*loan->pingWindow);
+    loan->pingSentAt = Clock::now();
+}
+
+void LoanOffice::readWindowEvents()
+{
+    if (!windowWatch_)
+        return;
+    const auto now = Clock::now();
+    for (const WindowWatch::Event& event : windowWatch_->readEvents()) {
+        for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
+            if (event.kind == WindowWatch::Event::Kind::destroyed) {
+                if (loan->target.window == event.window)
+                    end(loan);
+            } else if (loan->pingSentAt && loan->pingWindow == event.window) {
+                if (*std::exchange(loan->pingSentAt, std::nullopt) >= loan->lastRequest) {
+                    loan->answeredAt = now;
+                    checkLater(loan, now + ClipboardLoan::quietTime);
+                } else {
+                    // It asked again after this ping went out: it must answer
+                    // one sent after that.
+                    pingIfDue(loan);
+                }
+            }
+        }
+    }
+}
+
+void LoanOffice::checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_point when)
+{
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()), this,
+                       [this, weakLoan = std::weak_ptr(loan)] {
+                           if (const std::shared_ptr<LoanState> alive = weakLoan.lock())
+                               endIfRead(alive);
+                       });
+}
+
+// The target has read the text once it has asked for it after the key, made
+// no request for the quiet time since, and, when it can be pinged, answered a
+// ping sent after its last request no less than the quiet time ago: it would
+// have asked again by then.
+void LoanOffice::endIfRead(const std::shared_ptr<LoanState>& loan)
+{
+    if (loan->isOver() || !loan->keyIsOut || !loan->hasBeenAsked)
+        return;
+    Clock::time_point due = loan->lastRequest + ClipboardLoan::quietTime;
+    if (loan->pingWindow && windowWatch_) {
+        // The answer checks again.
+        if (!loan->answeredAt)
+            return;
+        due = std::max(due, *loan->answeredAt + ClipboardLoan::quietTime);
+    }
+    if (Clock::now() < due)
+        checkLater(loan, due);
+    else
+        end(loan);
+}
+
+void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
+{
+    const auto found = std::find(loans_.begin(), loans_.end(), loan);
+    if (found == loans_.end())
+        return;
+    loans_.erase(found);
+    loan->markOver();
+    const bool windowStillWatched = std::any_of(
+        loans_.begin(), loans_.end(), [&](const auto& other) { return other->target.window == loan->target.window; });
+    if (windowWatch_ && loan->target.window && !windowStillWatched)
+        windowWatch_->unwatch(*loan->target.window);
+    giveBackIfDue();
+}
+
+// Once no loan is out, no paste key can read a lent text any more: what the
+// selections held before comes back.
+void LoanOffice::giveBackIfDue()
+{
+    if (!loans_.empty())
+        return;
+    const auto now = Clock::now();
+    if (now < giveBackNotBefore_) {
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(giveBackNotBefore_ - now), this,
+                           &LoanOffice::giveBackIfDue);
+        return;
+    }
+    for (const Selection selection : {Selection::clipboard, Selection::primary}) {
+        Lending& lending = lendingOf(selection);
+        if (!lending.saved)
+            continue;
+        const std::vector<ClipboardItem> saved = *std::exchange(lending.saved, std::nullopt);
+        const bool keepText = saved.empty() && lending.whenEmpty == ClipboardLoan::WhenEmptyBefore::keepText;
+        if (textStillThere(selection) && !keepText)
+            setClipboardContents(saved, selection);
+        lending.text = nullptr;
+    }
+}
+
+bool LoanOffice::textStillThere(Selection selection)
+{
+    const Lending& lending = lendingOf(selection);
+    QClipboard& clipboard = systemClipboard();
+    const QClipboard::Mode mode = clipboardMode(selection);
+    const bool owned = mode == QClipboard::Selection ? clipboard.ownsSelection() : clipboard.ownsClipboard();
+    return lending.text && owned && clipboard.mimeData(mode) == lending.text;
+}
+
+// Something else copied in a selection is the user's: it stays, and a loan
+// that holds no selection any more is over.
+void LoanOffice::selectionChanged(QClipboard::Mode mode)
+{
+    const Selection selection = mode == QClipboard::Selection ? Selection::primary : Selection::clipboard;
+    if (mode == QClipboard::FindBuffer || textStillThere(selection))
+        return;
+    Lending& lending = lendingOf(selection);
+    lending.saved.reset();
+    lending.text = nullptr;
+    for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
+        std::erase(loan->selections, selection);
+        if (loan->selections.empty())
+            end(loan);
+    }
+}
+
+WindowWatch* LoanOffice::windowWatch()
+{
+    if (!windowWatch_) {
+        try {
+            windowWatch_.emplace();
+        } catch (const X11Unavailable&) {
+            return nullptr;
+        }
+        windowEvents_ = std::make_unique<QSocketNotifier>(windowWatch_->fileDescriptor(), QSocketNotifier::Read);
+        connect(windowEvents_.get(), &QSocketNotifier::activated, this, &LoanOffice::readWindowEvents);
+    }
+    return &*windowWatch_;
+}
 
 bool onMainThread()
 {
@@ -252,28 +421,64 @@ bool onMainThread()
 
 } // namespace
 
-bool ClipboardLoan::waitForFirstRequest(std::chrono::milliseconds limit) const
+ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections, PasteTarget target)
+    : state_(std::make_shared<LoanState>(text, target))
 {
-    return !onMainThread() && requests_->waitUntilAnswered(limit);
+    systemClipboard();
+    LoanOffice& office = LoanOffice::shared();
+    office.lend(state_, selections);
+    office.watchTarget(*state_);
 }
 
-bool ClipboardLoan::waitUntilRead(std::chrono::milliseconds limit, std::stop_token stop) const
+std::optional<ClipboardLoan> ClipboardLoan::notOverFor(const PasteTarget& target)
 {
-    return !onMainThread() && requests_->waitUntilRead(limit, std::move(stop));
+    const LoanOffice* office = LoanOffice::existing();
+    if (!office)
+        return std::nullopt;
+    if (std::optional<std::shared_ptr<LoanState>> loan = office->notOverFor(target))
+        return ClipboardLoan(std::move(*loan));
+    return std::nullopt;
+}
+
+bool ClipboardLoan::append(const std::string& text, const PasteTarget& target) const
+{
+    if (state_->isOver() || !state_->keyIsOut || state_->hasBeenAsked || state_->target.window != target.window)
+        return false;
+    state_->text += text;
+    return true;
+}
+
+bool ClipboardLoan::waitForFirstRequest(std::chrono::milliseconds limit) const
+{
+    return !onMainThread() && state_->waitUntilAnswered(limit);
+}
+
+void ClipboardLoan::expectPaste() const
+{
+    state_->expectingPaste = true;
 }
 
 void ClipboardLoan::giveBack(std::chrono::milliseconds delay, WhenEmptyBefore whenEmpty) const
 {
-    const auto notBefore = std::chrono::steady_clock::now() + delay;
-    for (std::optional<Outstanding>& lent : outstanding)
-        if (lent && lent->number == number_)
-            lent->giveBack = Outstanding::GiveBack{whenEmpty, notBefore};
-    giveBackWhenDue(number_);
+    LoanOffice::shared().keyIsOut(state_, delay, whenEmpty);
 }
 
 void ClipboardLoan::giveBackNow() const
 {
-    restore(number_, WhenEmptyBefore::clear);
+    LoanOffice::shared().end(state_);
+}
+
+void ClipboardLoan::whenNotReadWithin(std::chrono::milliseconds limit, std::function<void()> report) const
+{
+    QTimer::singleShot(limit, &LoanOffice::shared(), [loan = std::weak_ptr(state_), report = std::move(report)] {
+        if (const std::shared_ptr<LoanState> alive = loan.lock(); alive && !alive->isOver())
+            report();
+    });
+}
+
+bool ClipboardLoan::waitUntilOver(std::chrono::milliseconds limit, std::stop_token stop) const
+{
+    return !onMainThread() && state_->waitUntilOver(limit, std::move(stop));
 }
 
 } // namespace Platform

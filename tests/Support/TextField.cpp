@@ -26,13 +26,16 @@ std::optional<std::string> plainText(const ClipboardContents& contents)
 
 } // namespace
 
-ForeignTextField::ForeignTextField(PasteReading pasteReading)
+ForeignTextField::ForeignTextField(PasteReading pasteReading, std::optional<SecondRead> secondRead)
 {
     QStringList arguments;
     if (!pasteReading)
         arguments << "--ignore-paste";
     else if (pasteReading->count() > 0)
         arguments << "--paste-after" << QString::number(pasteReading->count());
+    if (secondRead)
+        arguments << (secondRead->stoppedMeanwhile ? "--stop-between-reads" : "--read-again-after")
+                  << QString::number(secondRead->after.count());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QEL_TEXT_FIELD_PATH, arguments);
     const std::string ready = nextLine();
@@ -56,6 +59,8 @@ void ForeignTextField::readOutput()
         const std::string line = buffered_.substr(0, end);
         if (line.starts_with("text ")) {
             text_ = fromHex(std::string_view(line).substr(5));
+        } else if (line.starts_with("read ")) {
+            reads_.push_back(fromHex(std::string_view(line).substr(5)));
         } else if (line.starts_with("key ")) {
             // "key <Qt key> <text>"
             const std::size_t space = line.find(' ', 4);
@@ -97,9 +102,15 @@ std::vector<ForeignTextField::KeyPress> ForeignTextField::keyPresses()
     return keyPresses_;
 }
 
-bool ForeignTextField::waitForText(const std::string& expected)
+std::vector<std::string> ForeignTextField::reads()
 {
-    return waitUntil([&] { return text() == expected; });
+    readOutput();
+    return reads_;
+}
+
+bool ForeignTextField::waitForText(const std::string& expected, std::chrono::milliseconds limit)
+{
+    return waitUntil([&] { return text() == expected; }, limit);
 }
 
 void ForeignTextField::expectAnswer(const std::string& expected, const std::string& doing)

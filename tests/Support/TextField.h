@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Support/SampleClipboard.h"
+#include "Support/Waiting.h"
 
 #include <xcb/xcb.h>
 
 #include <QProcess>
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <deque>
@@ -25,8 +28,17 @@ public:
     // an application that ignores the key.
     using PasteReading = std::optional<std::chrono::milliseconds>;
 
+    // How the field reads the clipboard for a paste: once, or twice this long
+    // apart, handling its events meanwhile or stopped (SIGSTOP), pasting what
+    // the second read gave.
+    struct SecondRead {
+        std::chrono::milliseconds after;
+        bool stoppedMeanwhile = false;
+    };
+
     // Throws std::runtime_error when the field did not appear focused in time.
-    explicit ForeignTextField(PasteReading pasteReading = std::chrono::milliseconds(0));
+    explicit ForeignTextField(PasteReading pasteReading = std::chrono::milliseconds(0),
+                              std::optional<SecondRead> secondRead = std::nullopt);
     ~ForeignTextField();
     ForeignTextField(const ForeignTextField&) = delete;
     ForeignTextField& operator=(const ForeignTextField&) = delete;
@@ -37,8 +49,8 @@ public:
     std::string text();
     // Empties the field.
     void clear();
-    // Whether the field came to hold exactly `expected`.
-    bool waitForText(const std::string& expected);
+    // Whether the field came to hold exactly `expected` within `limit`.
+    bool waitForText(const std::string& expected, std::chrono::milliseconds limit = defaultWaitLimit);
 
     // A key pressed in the field, other than a modifier key.
     struct KeyPress {
@@ -48,6 +60,10 @@ public:
     };
     // The keys pressed so far, in order.
     std::vector<KeyPress> keyPresses();
+    // What each read of a field that reads twice gave, in order.
+    std::vector<std::string> reads();
+    // The process behind the field.
+    pid_t processId() const { return static_cast<pid_t>(process_.processId()); }
 
     // Makes the process own the clipboard with sampleClipboard(), or with
     // `text` alone, as a user copying there would.
@@ -85,6 +101,7 @@ private:
     std::deque<std::string> lines_;
     std::string text_;
     std::vector<KeyPress> keyPresses_;
+    std::vector<std::string> reads_;
     xcb_window_t window_ = 0;
 };
 

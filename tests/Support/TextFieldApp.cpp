@@ -6,8 +6,13 @@
 // after every change; "key <Qt key, hex> <text, hex>" for each key pressed in
 // the field other than a modifier key. With "--paste-after <ms>" the field
 // reads the clipboard that long after each paste key, as a busy application
-// does; with "--ignore-paste" it never does. Commands on standard input, one
-// per line:
+// does; with "--ignore-paste" it never does. With "--read-again-after <ms>" it
+// reads the clipboard's text, then again that long later, its events handled
+// meanwhile, and pastes what the second read gave, as terminals that ask
+// twice do; with "--stop-between-reads <ms>" it stops (SIGSTOP) for that long
+// between the two reads, as a process descheduled in the middle of its read
+// is. Each such read is reported as "read <hex>". Commands on standard input,
+// one per line:
 // - "copy-sample": puts the sample clipboard on the clipboard, then answers
 //   "copied"; "copy-text <hex>" puts that text there instead;
 // - "select-text <hex>": puts that text on the primary selection, then answers
@@ -16,7 +21,8 @@
 // - "watch-clipboard": from then on reads the clipboard's text as soon as
 //   another application puts something there, as a clipboard manager does,
 //   then answers "watching";
-// - "paste": pastes into the field now, then answers "pasted";
+// - "paste": pastes into the field now, as its paste key does, then answers
+//   "pasted";
 // - "clipboard" and "selection": answer "format <type> <hex>" for each MIME
 //   type the clipboard or the primary selection offers, then "end".
 
@@ -31,9 +37,12 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +54,81 @@ void say(const QByteArray& line)
     std::fflush(stdout);
 }
 
-void answer(QPlainTextEdit& field, const QByteArray& command)
+// How the field takes a paste.
+struct PasteHandling {
+    // How long after a paste key it reads the clipboard; none: never.
+    std::optional<std::chrono::milliseconds> after = std::chrono::milliseconds(0);
+    // Whether it reads twice: the time between the reads, and whether it is
+    // stopped meanwhile.
+    std::optional<std::chrono::milliseconds> readAgainAfter;
+    bool stoppedBetweenReads = false;
+};
+
+std::optional<std::chrono::milliseconds> milliseconds(const QStringList& arguments, const QString& option)
+{
+    const qsizetype at = arguments.indexOf(option);
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return std::chrono::milliseconds(arguments[at + 1].toInt());
+}
+
+PasteHandling pasteHandling(const QStringList& arguments)
+{
+    PasteHandling handling;
+    if (arguments.contains("--ignore-paste"))
+        handling.after.reset();
+    else
+        handling.after = milliseconds(arguments, "--paste-after").value_or(std::chrono::milliseconds(0));
+    handling.readAgainAfter = milliseconds(arguments, "--read-again-after");
+    if (const auto stopped = milliseconds(arguments, "--stop-between-reads")) {
+        handling.readAgainAfter = stopped;
+        handling.stoppedBetweenReads = true;
+    }
+    return handling;
+}
+
+QString readClipboard()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    say("read " + text.toUtf8().toHex());
+    return text;
+}
+
+// Stops this process for `time`: a child of its own continues it.
+void stopFor(std::chrono::milliseconds time)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        usleep(static_cast<useconds_t>(time.count() * 1000));
+        kill(getppid(), SIGCONT);
+        _exit(0);
+    }
+    raise(SIGSTOP);
+    waitpid(child, nullptr, 0);
+}
+
+// Pastes into the field as `handling` says, then calls `done`.
+void paste(QPlainTextEdit& field, const PasteHandling& handling, const std::function<void()>& done)
+{
+    if (!handling.readAgainAfter) {
+        field.paste();
+        done();
+        return;
+    }
+    readClipboard();
+    if (handling.stoppedBetweenReads) {
+        stopFor(*handling.readAgainAfter);
+        field.insertPlainText(readClipboard());
+        done();
+        return;
+    }
+    QTimer::singleShot(*handling.readAgainAfter, &field, [&field, done] {
+        field.insertPlainText(readClipboard());
+        done();
+    });
+}
+
+void answer(QPlainTextEdit& field, const PasteHandling& handling, const QByteArray& command)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (command == "copy-sample") {
@@ -70,8 +153,7 @@ void answer(QPlainTextEdit& field, const QByteArray& command)
         });
         say("watching");
     } else if (command == "paste") {
-        field.paste();
-        say("pasted");
+        paste(field, handling, [] { say("pasted"); });
     } else if (command == "clipboard" || command == "selection") {
         const QMimeData* data =
             clipboard->mimeData(command == "clipboard" ? QClipboard::Clipboard : QClipboard::Selection);
@@ -81,23 +163,10 @@ void answer(QPlainTextEdit& field, const QByteArray& command)
     }
 }
 
-// How long after a paste key the field reads the clipboard; none: never.
-using PasteReading = std::optional<std::chrono::milliseconds>;
-
-PasteReading pasteReading(const QStringList& arguments)
-{
-    if (arguments.contains("--ignore-paste"))
-        return std::nullopt;
-    const qsizetype after = arguments.indexOf("--paste-after");
-    if (after >= 0 && after + 1 < arguments.size())
-        return std::chrono::milliseconds(arguments[after + 1].toInt());
-    return std::chrono::milliseconds(0);
-}
-
 // Reports the keys pressed in the field, and handles its paste keys.
 class KeyReporter : public QObject {
 public:
-    KeyReporter(QPlainTextEdit& field, PasteReading reading) : field_(field), reading_(reading) {}
+    KeyReporter(QPlainTextEdit& field, PasteHandling handling) : field_(field), handling_(handling) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -107,9 +176,10 @@ protected:
             const bool modifierKey = press->key() >= Qt::Key_Shift && press->key() <= Qt::Key_ScrollLock;
             if (!modifierKey)
                 say("key " + QByteArray::number(press->key(), 16) + ' ' + press->text().toUtf8().toHex());
-            if (press->matches(QKeySequence::Paste) && reading_ != std::chrono::milliseconds(0)) {
-                if (reading_)
-                    QTimer::singleShot(*reading_, &field_, [this] { field_.paste(); });
+            const bool asTextFieldsDo = handling_.after == std::chrono::milliseconds(0) && !handling_.readAgainAfter;
+            if (press->matches(QKeySequence::Paste) && !asTextFieldsDo) {
+                if (handling_.after)
+                    QTimer::singleShot(*handling_.after, &field_, [this] { paste(field_, handling_, [] {}); });
                 return true;
             }
         }
@@ -118,7 +188,7 @@ protected:
 
 private:
     QPlainTextEdit& field_;
-    PasteReading reading_;
+    PasteHandling handling_;
 };
 
 } // namespace
@@ -129,7 +199,8 @@ int main(int argc, char** argv)
     QPlainTextEdit field;
     field.setWindowTitle("qel-test-text-field");
     field.resize(480, 240);
-    KeyReporter keyReporter(field, pasteReading(QApplication::arguments()));
+    const PasteHandling handling = pasteHandling(QApplication::arguments());
+    KeyReporter keyReporter(field, handling);
     field.installEventFilter(&keyReporter);
     QObject::connect(&field, &QPlainTextEdit::textChanged,
                      [&] { say("text " + field.toPlainText().toUtf8().toHex()); });
@@ -154,7 +225,7 @@ int main(int argc, char** argv)
         }
         pending.append(buffer, count);
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
-            answer(field, pending.left(end));
+            answer(field, handling, pending.left(end));
     });
 
     field.show();

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <iterator>
+#include <thread>
 
 using QEL::StreamingPipeline;
 using testing::ElementsAre;
@@ -83,7 +85,15 @@ protected:
         for (int frame = 0; frame < frames; ++frame)
             pipeline->processAudioBuffer(quietFrame());
     }
-    void waitUntilIdle() { ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20))); }
+    // Until every utterance so far has been transcribed and inserted.
+    void waitUntilIdle()
+    {
+        ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pipeline->isInserting() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(pipeline->isInserting());
+    }
 
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     std::shared_ptr<RecordingInserter> inserter = std::make_shared<RecordingInserter>();
@@ -99,7 +109,7 @@ protected:
 TEST_F(StreamingPipelineTest, FramesOutsideARecordingAreIgnored)
 {
     speak(1, 3);
-    pipeline->start();
+    pipeline->start(1);
     speak(4, 5);
     pipeline->stop();
     speak(6, 30);
@@ -115,7 +125,7 @@ TEST_F(StreamingPipelineTest, UtteranceIsThePreRollEndingWithItsFirstFrameThenLa
     engine->answerFor = [](const std::vector<float>& audio) {
         return "utterance " + std::to_string(firstSpeechFrame(audio));
     };
-    pipeline->start();
+    pipeline->start(1);
     pause(10);
     speak(1, 3);
     pause(4); // the fourth quiet frame ends the utterance
@@ -148,7 +158,7 @@ TEST_F(StreamingPipelineTest, SpeechRightAfterAShortEndPointIsNotSentTwice)
         engine = std::make_shared<ScriptedEngine>();
         build(0.015f, silenceMs);
         const int quietFramesToEnd = silenceMs / 100;
-        pipeline->start();
+        pipeline->start(1);
         speak(1, 3);
         pause(quietFramesToEnd);
         speak(4, 5);
@@ -168,7 +178,7 @@ TEST_F(StreamingPipelineTest, EndPointsInQuickSuccessionAreAllTranscribedInOrder
         return "from frame " + std::to_string(firstSpeechFrame(audio));
     };
     engine->hold();
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 3);
     pause(4);
     ASSERT_TRUE(engine->waitForCalls(1));
@@ -187,7 +197,7 @@ TEST_F(StreamingPipelineTest, EndPointsInQuickSuccessionAreAllTranscribedInOrder
 TEST_F(StreamingPipelineTest, PreviewsStartAt80000SamplesOneAtATime)
 {
     engine->hold();
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 49); // 49 frames: 78,400 samples
     EXPECT_TRUE(engine->calls().empty());
     speak(50, 50);
@@ -207,7 +217,7 @@ TEST_F(StreamingPipelineTest, PreviewsStartAt80000SamplesOneAtATime)
 TEST_F(StreamingPipelineTest, NoPreviewStartsWhileAFinalTranscriptionIsPending)
 {
     engine->hold();
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 3);
     pause(4);
     ASSERT_TRUE(engine->waitForCalls(1));
@@ -223,7 +233,7 @@ TEST_F(StreamingPipelineTest, ForcedFlushAt160000SamplesIsInsertedAndNotTranscri
 {
     engine->answerFor = [](const std::vector<float>& audio) { return std::to_string(audio.size()); };
     engine->hold(); // keeps previews from finishing, so only one ever starts
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 50); // 80,000 samples: the preview starts
     // A preview that has not reached the engine when the flush is queued is
     // skipped; wait for it so the sequence below is certain.
@@ -253,7 +263,7 @@ TEST_F(StreamingPipelineTest, QuietFramesOfAnOpenUtteranceAreFlushedAt160000Samp
     // A long silence limit keeps the utterance open through the quiet.
     build(0.015f, 60000);
     engine->answerFor = [](const std::vector<float>& audio) { return std::to_string(audio.size()); };
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 5);
     pause(95); // 160,000 samples in all
     waitUntilIdle();
@@ -267,7 +277,7 @@ TEST_F(StreamingPipelineTest, QuietFramesOfAnOpenUtteranceAreFlushedAt160000Samp
 TEST_F(StreamingPipelineTest, AtTheEndQueuedAudioIsDroppedOnRequestAndTheRestFinishesUninserted)
 {
     engine->hold();
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 3);
     pause(4);
     ASSERT_TRUE(engine->waitForCalls(1));
@@ -290,7 +300,7 @@ TEST_F(StreamingPipelineTest, AtTheEndQueuedAudioIsDroppedOnRequestAndTheRestFin
 
 TEST_F(StreamingPipelineTest, NonFiniteSamplesAreSilenceToLevelDetectorAndEngine)
 {
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 1);
     auto broken = speechFrame(2);
     for (size_t at = 1; at < broken.size(); at += 97)
@@ -317,7 +327,7 @@ TEST_F(StreamingPipelineTest, NoiseGateSkipsAudioBelowRMS0005)
         SCOPED_TRACE(level);
         engine = std::make_shared<ScriptedEngine>();
         build(0.001f);
-        pipeline->start();
+        pipeline->start(1);
         for (int frame = 0; frame < 3; ++frame)
             pipeline->processAudioBuffer(std::vector<float>(frameSize, level));
         pipeline->stop();
@@ -347,7 +357,7 @@ TEST_F(StreamingPipelineTest, NonSpeechTokensAreRemovedBeforeProcessing)
         RecordedCallbacks recorded;
         recorded.install(*pipeline);
         engine->script({c.engineText});
-        pipeline->start();
+        pipeline->start(1);
         speak(1, 2);
         pipeline->stop();
         pipeline.reset();
@@ -359,7 +369,7 @@ TEST_F(StreamingPipelineTest, NonSpeechTokensAreRemovedBeforeProcessing)
 TEST_F(StreamingPipelineTest, EngineFailureIsReportedAndTheNextUtteranceStillRuns)
 {
     engine->script({"model exploded", true});
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 2);
     pause(4);
     speak(3, 4);
@@ -376,7 +386,7 @@ TEST_F(StreamingPipelineTest, SpokenCommandIsExecutedNotInserted)
 {
     engine->script({"New line."});
     engine->script({"new line and more"});
-    pipeline->start();
+    pipeline->start(1);
     speak(1, 2);
     pause(4);
     speak(3, 4);
@@ -401,13 +411,13 @@ TEST_F(StreamingPipelineTest, AnUtteranceFollowingAnotherOfItsRecordingInItsWind
         pause(4);
         waitUntilIdle();
     };
-    pipeline->start();
+    pipeline->start(1);
     for (int count = 0; count < 5; ++count)
         utterance();
     activeWindow = 2;
     utterance();
     pipeline->stop();
-    pipeline->start();
+    pipeline->start(2);
     utterance();
     pipeline->stop();
 
@@ -418,11 +428,64 @@ TEST_F(StreamingPipelineTest, AnUtteranceFollowingAnotherOfItsRecordingInItsWind
                             "again"));
 }
 
+// Holds every insertion until opened, as an application slow to read a paste.
+class GatedInserter : public RecordingInserter {
+public:
+    void insert(const std::string& text) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            opened_.wait(lock, [&] { return isOpen_; });
+        }
+        RecordingInserter::insert(text);
+    }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            isOpen_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool isOpen_ = false;
+};
+
+TEST_F(StreamingPipelineTest, ASlowInsertionHoldsUpNoTranscriptionAndEachTextNamesItsRecording)
+{
+    const auto gated = std::make_shared<GatedInserter>();
+    inserter = gated;
+    build();
+    const std::shared_ptr<void> openedAtTheEnd(nullptr, [&](void*) { gated->open(); });
+    for (const char* text : {"alpha", "bravo", "charlie"})
+        engine->script({text});
+    pipeline->start(1);
+    speak(1, 2);
+    pause(4);
+    speak(3, 4); // stopped in mid-utterance
+    pipeline->stop();
+    pipeline->start(2);
+    speak(5, 6);
+    pipeline->stop();
+    ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+
+    EXPECT_THAT(callbacks.read(callbacks.transcripts), ElementsAre("alpha", "bravo", "charlie"));
+    EXPECT_THAT(callbacks.read(callbacks.recordings), ElementsAre(1u, 1u, 2u));
+    EXPECT_TRUE(pipeline->isInserting());
+    EXPECT_THAT(inserter->texts(), IsEmpty());
+    gated->open();
+    waitUntilIdle();
+    EXPECT_THAT(inserter->texts(), ElementsAre("Alpha", " Bravo", "Charlie"));
+}
+
 TEST_F(StreamingPipelineTest, FrameStatisticsAreLoggedEveryTwentiethActiveFrame)
 {
     QEL::Testing::DebugLogFile log;
     speak(1, 5); // not active: not counted
-    pipeline->start();
+    pipeline->start(1);
     pause(45);
     pipeline->stop();
 

@@ -112,7 +112,10 @@ class RecordedCallbacks {
 public:
     void install(QEL::StreamingPipeline& pipeline)
     {
-        pipeline.onTranscript = [this](const QEL::ProcessedResult& result) { add(transcripts, result.originalText); };
+        pipeline.onTranscript = [this](const QEL::ProcessedResult& result, std::uint64_t recording) {
+            add(transcripts, result.originalText);
+            add(recordings, recording);
+        };
         pipeline.onPartialTranscript = [this](const std::string& text) { add(partials, text); };
         pipeline.onAudioLevel = [this](float level) { add(levels, level); };
         pipeline.onSpeechStateChange = [this](bool speaking) { add(speechStates, speaking); };
@@ -128,6 +131,7 @@ public:
     }
 
     std::vector<std::string> transcripts, partials, errors;
+    std::vector<std::uint64_t> recordings; // of each transcript
     std::vector<float> levels;
     std::vector<bool> speechStates;
     std::vector<double> latencies;

@@ -1,31 +1,42 @@
 // Pasting into applications that take their time over the paste key, as a
 // busy editor, a large document or a loaded desktop does, while the user's
-// clipboard holds a text of their own and a clipboard manager reads every
-// text copied: each utterance of a recording reaches the application whole
-// and in order, the user's text never does, and it is on the clipboard again
-// once the application has read the last dictated text.
+// clipboard and primary selection hold texts of their own and a clipboard
+// manager reads every text copied: each utterance of a recording reaches the
+// application whole, once and in order, the user's texts never do, and both
+// selections hold them again once every application has read its text.
 
 #include "App/Insertion/ClipboardPaste.h"
 #include "App/Insertion/PasteInserter.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 
 #include "Dictation.h"
 #include "InsertionTest.h"
 #include "Support/Screenshot.h"
+#include "Support/TestWindow.h"
 #include "Support/Waiting.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
+#include <thread>
 
 using namespace QEL;
 using namespace std::chrono_literals;
+using TestSupport::ForeignTextField;
 
 namespace {
 
 const std::string usersText = "USERCLIP";
+const std::string usersSelection = "USERPRIMARY";
 
-// `field` is the user's own application: what the user copied there is on
-// the clipboard, and it reads every text copied, as a clipboard manager does.
+// `field` is the user's own application: what the user copied and selected
+// there is on the clipboard and the primary selection, and it reads every text
+// copied, as a clipboard manager does.
 class BusyApplicationPaste : public Testing::InsertionTest {
 protected:
     void SetUp() override
@@ -34,72 +45,172 @@ protected:
         if (HasFatalFailure())
             return;
         field->copyText(usersText);
+        field->selectText(usersSelection);
         field->watchClipboard();
     }
 
-    // Whether the clipboard comes to hold the user's text again soon.
-    bool usersTextComesBack()
+    // Whether the selections come to hold the user's texts again soon.
+    bool usersTextsComeBack()
     {
-        return TestSupport::waitUntil([&] { return field->clipboardText() == usersText; }, 5s);
+        return TestSupport::waitUntil(
+            [&] { return field->clipboardText() == usersText && field->selectionText() == usersSelection; }, 10s);
+    }
+
+    // Says each of `texts` as an utterance of one recording.
+    void dictate(Testing::Dictation& dictation, std::initializer_list<const char*> texts)
+    {
+        dictation.start();
+        for (const char* text : texts)
+            dictation.say(text);
+        dictation.stop();
+    }
+
+    // Gives `window` the keyboard focus, as a click on it would.
+    static void focus(xcb_window_t window)
+    {
+        TestSupport::activateWindow(window);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == window; }));
     }
 };
 
-class ApplicationReadingLate : public BusyApplicationPaste,
-                               public testing::WithParamInterface<std::chrono::milliseconds> {};
+// How an application reads a paste: how late, and whether it asks twice.
+struct Reader {
+    const char* name;
+    std::chrono::milliseconds delay;
+    std::optional<ForeignTextField::SecondRead> secondRead;
+};
+
+void PrintTo(const Reader& reader, std::ostream* out)
+{
+    *out << reader.name;
+}
+
+class ApplicationReadingLate : public BusyApplicationPaste, public testing::WithParamInterface<Reader> {};
 
 } // namespace
 
-TEST_P(ApplicationReadingLate, EveryUtteranceArrivesAndNeverTheUsersText)
+TEST_P(ApplicationReadingLate, EveryUtteranceArrivesOnceAndNeverTheUsersTexts)
 {
-    TestSupport::ForeignTextField busy(GetParam());
+    const Reader reader = GetParam();
+    ForeignTextField busy(reader.delay, reader.secondRead);
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictation.start();
-    for (const char* text : {"U1", "U2", ", U3", "U4", "U5", "U6"})
-        dictation.say(text);
-    dictation.stop();
+    dictate(dictation, {"U1", "U2", ", U3", "U4", "U5", "U6"});
     ASSERT_TRUE(dictation.waitUntilInserted());
 
     EXPECT_EQ(dictation.history(), "U1 U2, U3 U4 U5 U6");
-    EXPECT_TRUE(busy.waitForText(dictation.history())) << busy.text();
+    // Each paste waits at most for the one before it to be read.
+    const auto readingTime = 6 * (reader.delay + (reader.secondRead ? reader.secondRead->after : 0ms));
+    EXPECT_TRUE(busy.waitForText(dictation.history(), readingTime + 15s)) << busy.text();
     TestSupport::saveScreenshot("pasted", busy.window());
-    EXPECT_TRUE(usersTextComesBack()) << field->clipboardText().value_or("(nothing)");
+    // A second read gets what the first did.
+    const std::vector<std::string> reads = busy.reads();
+    for (std::size_t second = 1; second < reads.size(); second += 2)
+        EXPECT_EQ(reads[second], reads[second - 1]);
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadingDelays, ApplicationReadingLate, testing::Values(1100ms, 1500ms, 3000ms),
-                         [](const auto& info) { return std::to_string(info.param.count()) + "ms"; });
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ApplicationReadingLate,
+    testing::Values(Reader{"After1100ms", 1100ms, std::nullopt}, Reader{"After3000ms", 3000ms, std::nullopt},
+                    Reader{"Twice10msApart", 0ms, ForeignTextField::SecondRead{10ms, false}},
+                    Reader{"StoppedBetweenItsReads", 0ms, ForeignTextField::SecondRead{2500ms, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BusyApplicationPaste, AnApplicationIgnoringThePasteKeyKeepsTheDictatedTextOnTheClipboardAndHoldsNothingUp)
+// The application handles its paste keys long after the reading limit: it has
+// been sent one key, whose one read brings every utterance.
+TEST_F(BusyApplicationPaste, AnApplicationReadingAfterTheLimitGetsEveryUtteranceWithItsOneKey)
 {
-    TestSupport::ForeignTextField ignoring(std::nullopt);
+    ForeignTextField late(36s);
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictation.start();
-    for (const char* text : {"U1", "U2", "U3"})
-        dictation.say(text);
-    dictation.stop();
-    // The first paste waits the whole limit; the next ones into the same
-    // application do not.
-    ASSERT_TRUE(dictation.waitUntilInserted(readingWaitLimit + 20s));
+    dictate(dictation, {"U1", "U2", "U3"});
+    ASSERT_TRUE(dictation.waitUntilInserted(5s)) << "the utterances wait for no read";
     EXPECT_EQ(dictation.history(), "U1 U2 U3");
-    EXPECT_EQ(ignoring.text(), "");
-    // A paste key it still handled would paste dictated words.
-    EXPECT_EQ(field->clipboardText(), " U3");
-    TestSupport::saveScreenshot("ignored", ignoring.window());
 
-    // The next recording, into an application that reads, arrives whole, and
-    // then the user's text comes back.
-    TestSupport::ForeignTextField reading;
-    dictation.start();
-    for (const char* text : {"U4", "U5"})
-        dictation.say(text);
-    dictation.stop();
+    ASSERT_TRUE(late.waitForText("U1 U2 U3", 60s)) << late.text();
+    TestSupport::saveScreenshot("pasted", late.window());
+    EXPECT_EQ(late.keyPresses().size(), 1u);
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+    EXPECT_THAT(debugLog(), testing::HasSubstr("The application did not read the pasted text within 30 s, so it "
+                                               "stays on the clipboard in place of what was there before\n"));
+}
+
+TEST_F(BusyApplicationPaste, AnApplicationIgnoringThePasteKeyKeepsTheDictatedTextsLentUntilItsWindowCloses)
+{
+    auto ignoring = std::make_unique<ForeignTextField>(std::nullopt);
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictate(dictation, {"U1", "U2", "U3"});
+    ASSERT_TRUE(dictation.waitUntilInserted(5s));
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_EQ(ignoring->text(), "");
+    // The paste key it may still handle would paste dictated words.
+    EXPECT_EQ(field->clipboardText(), "U1 U2 U3");
+    TestSupport::saveScreenshot("ignored", ignoring->window());
+
+    // The next recording, into an application that reads, arrives whole.
+    ForeignTextField reading;
+    dictate(dictation, {"U4", "U5"});
     ASSERT_TRUE(dictation.waitUntilInserted());
     EXPECT_EQ(dictation.history(), "U4 U5");
-    EXPECT_TRUE(reading.waitForText("U4 U5")) << reading.text();
+    EXPECT_TRUE(reading.waitForText("U4 U5", 10s)) << reading.text();
     TestSupport::saveScreenshot("pasted", reading.window());
-    EXPECT_TRUE(usersTextComesBack()) << field->clipboardText().value_or("(nothing)");
-    EXPECT_EQ(ignoring.text(), "");
-    EXPECT_NE(debugLog().find("The application did not read the pasted text within 30 s, so it stays on the "
-                              "clipboard in place of what was there before\n"),
-              std::string::npos)
-        << debugLog();
+    TestSupport::waitUntil([] { return false; }, 1s);
+    EXPECT_NE(field->clipboardText(), usersText) << "a key left in the ignoring application may still paste";
+
+    ignoring.reset();
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+TEST_F(BusyApplicationPaste, AWindowClosedWithItsPasteUnreadHoldsNothingUp)
+{
+    auto closing = std::make_unique<ForeignTextField>(std::nullopt);
+    ForeignTextField other(0ms);
+    focus(closing->window());
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !closing->keyPresses().empty(); }));
+    TestSupport::waitUntil([] { return false; }, 1500ms);
+    closing.reset();
+    focus(other.window());
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+
+    EXPECT_TRUE(other.waitForText("U2 U3", 10s)) << other.text();
+    TestSupport::saveScreenshot("pasted", other.window());
+    EXPECT_TRUE(dictation.waitUntilInserted(5s));
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// The user moves to another window while the text is lent: the key, and the
+// text, go to the window that has the focus when the key is pressed.
+TEST_F(BusyApplicationPaste, APasteGoesWhereTheFocusIsWhenItsKeyIsPressed)
+{
+    ForeignTextField left(0ms);
+    ForeignTextField turnedTo(500ms);
+    focus(left.window());
+    // Right after the first text is lent, the user turns to the other window.
+    bool turned = false;
+    QObject connection;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &connection, [&](QClipboard::Mode mode) {
+        if (turned || mode != QClipboard::Clipboard || !QGuiApplication::clipboard()->ownsClipboard())
+            return;
+        turned = true;
+        TestSupport::activateWindow(turnedTo.window());
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (Platform::focusWindow() != turnedTo.window() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+    });
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictate(dictation, {"U1", "U2", "U3"});
+
+    EXPECT_TRUE(turnedTo.waitForText("U1 U2 U3", 10s)) << turnedTo.text();
+    TestSupport::saveScreenshot("pasted", turnedTo.window());
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(dictation.waitUntilInserted(5s));
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_EQ(left.text(), "");
+    EXPECT_TRUE(left.keyPresses().empty());
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
 }

@@ -39,6 +39,7 @@ TEST_F(VoiceCommandsOnDesktop, EditingCommandsActOnTheFocusedApplication)
     };
 
     step("one two", VoiceCommand::period, "one two.");
+    EXPECT_TRUE(fieldHasReadItsPastes());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardHolds(TestSupport::sampleClipboard()); }))
         << "the user's clipboard is back after the pasted mark";
     step("", VoiceCommand::newLine, "one two.\n");

@@ -14,8 +14,10 @@
 #include "Support/Waiting.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace QEL::Testing {
@@ -28,9 +30,10 @@ public:
                                                     [] { return AppContext(AppContext::general); }),
                     std::move(inserter))
     {
-        pipeline_.onTranscript = [this](const ProcessedResult& result) {
+        pipeline_.onTranscript = [this](const ProcessedResult& result, std::uint64_t recording) {
             const std::lock_guard lock(historyAccess_);
-            history_ = joinedUtterances(history_, result.text);
+            std::string& text = histories_[recording];
+            text = joinedUtterances(text, result.text);
         };
     }
     ~Dictation() { pipeline_.finish(); }
@@ -39,14 +42,7 @@ public:
     Dictation& operator=(const Dictation&) = delete;
 
     // A new recording, whose text starts empty.
-    void start()
-    {
-        {
-            const std::lock_guard lock(historyAccess_);
-            history_.clear();
-        }
-        pipeline_.start();
-    }
+    void start() { pipeline_.start(++recordings_); }
     void stop() { pipeline_.stop(); }
 
     // One utterance, which the engine hears as `text`, ended by a pause longer
@@ -63,14 +59,14 @@ public:
     // Until every utterance said has been transcribed and inserted.
     bool waitUntilInserted(std::chrono::milliseconds limit = TestSupport::defaultWaitLimit)
     {
-        return TestSupport::waitUntil([&] { return !pipeline_.isTranscribing(); }, limit);
+        return TestSupport::waitUntil([&] { return !pipeline_.isTranscribing() && !pipeline_.isInserting(); }, limit);
     }
 
-    // The recording's text as the history keeps it.
-    std::string history()
+    // The text of a recording (by default the latest) as the history keeps it.
+    std::string history(std::optional<std::uint64_t> recording = std::nullopt)
     {
         const std::lock_guard lock(historyAccess_);
-        return history_;
+        return histories_[recording.value_or(recordings_)];
     }
 
     StreamingPipeline& pipeline() { return pipeline_; }
@@ -79,8 +75,9 @@ private:
     static constexpr std::size_t frameSize = 1600; // 100 ms
 
     std::shared_ptr<ScriptedEngine> engine_ = std::make_shared<ScriptedEngine>();
+    std::uint64_t recordings_ = 0;
     std::mutex historyAccess_;
-    std::string history_;
+    std::map<std::uint64_t, std::string> histories_; // by recording
     StreamingPipeline pipeline_;
 };
 

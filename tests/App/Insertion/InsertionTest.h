@@ -1,9 +1,12 @@
 #pragma once
 
 #include "App/Utils/FileLogger.h"
+#include "Platform/Clipboard/ClipboardLoan.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Support/DesktopTest.h"
 #include "Support/TestEnvironment.h"
 #include "Support/TextField.h"
+#include "Support/Waiting.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +34,15 @@ protected:
     }
 
     std::string debugLog() const { return TestSupport::fileContents(folder / "debug.log"); }
+
+    // Until the field has finished reading what was pasted into it: while it
+    // reads, the clipboard it asks for holds the pasted text, however often it
+    // asks.
+    bool fieldHasReadItsPastes() const
+    {
+        const Platform::PasteTarget target{field->window(), Platform::windowProcess(field->window())};
+        return TestSupport::waitUntil([&] { return !Platform::ClipboardLoan::notOverFor(target); });
+    }
 
     TestSupport::TemporaryFolder folder;
     std::optional<TestSupport::ForeignTextField> field;

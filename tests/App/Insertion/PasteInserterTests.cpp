@@ -15,6 +15,7 @@ TEST_F(PasteInsertion, PastesTheTextAndGivesEveryFormOfTheClipboardBack)
     PasteInserter inserter;
     TestSupport::runOnWorkerThread([&] { inserter.insert("Dictated through the clipboard, ünïcode 😀"); });
     EXPECT_TRUE(field->waitForText("Dictated through the clipboard, ünïcode 😀")) << field->text();
+    EXPECT_TRUE(fieldHasReadItsPastes());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardHolds(TestSupport::sampleClipboard()); }))
         << "the text, the image and the private bytes are back";
     EXPECT_NE(debugLog().find("Text copied to clipboard: 'Dictated through the clipboard, ünïcode 😀'\n"),

@@ -55,33 +55,40 @@ TEST(UtteranceSpacing, TheSeparatorComesBetweenWordsAndNotBeforeWhatClosesUp)
 TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
 {
     QEL::UtteranceSpacing spacing;
+    // As the pipeline inserts an utterance: spaced, and then typed there.
+    const auto inserted = [&](std::string_view text, const InsertionPlace& place) {
+        const std::string spaced = spacing.spaced(text, place);
+        if (!text.empty())
+            spacing.typed(text, place);
+        return spaced;
+    };
     const InsertionPlace editor{1, 10};
     const InsertionPlace mail{1, 20};
     const InsertionPlace unknownWindow{1, std::nullopt};
 
-    EXPECT_EQ(spacing.spaced("Send the report to Dana.", editor), "Send the report to Dana.");
-    EXPECT_EQ(spacing.spaced("Also remind her.", editor), " Also remind her.");
-    EXPECT_EQ(spacing.spaced(", please", editor), ", please");
+    EXPECT_EQ(inserted("Send the report to Dana.", editor), "Send the report to Dana.");
+    EXPECT_EQ(inserted("Also remind her.", editor), " Also remind her.");
+    EXPECT_EQ(inserted(", please", editor), ", please");
     // Another window starts afresh; coming back continues where the
     // recording left that window.
-    EXPECT_EQ(spacing.spaced("Hi Dana", mail), "Hi Dana");
-    EXPECT_EQ(spacing.spaced("Thanks", editor), " Thanks");
-    EXPECT_EQ(spacing.spaced("see you", mail), " see you");
+    EXPECT_EQ(inserted("Hi Dana", mail), "Hi Dana");
+    EXPECT_EQ(inserted("Thanks", editor), " Thanks");
+    EXPECT_EQ(inserted("see you", mail), " see you");
     // A voice command's line break needs none after it, its mark one.
     spacing.typed("\n", editor);
-    EXPECT_EQ(spacing.spaced("Next line", editor), "Next line");
+    EXPECT_EQ(inserted("Next line", editor), "Next line");
     spacing.typed(".", editor);
-    EXPECT_EQ(spacing.spaced("More", editor), " More");
+    EXPECT_EQ(inserted("More", editor), " More");
     // After a command that leaves the text unknown (a deletion, an undo), too.
     spacing.typed("", editor);
-    EXPECT_EQ(spacing.spaced("Again", editor), "Again");
+    EXPECT_EQ(inserted("Again", editor), "Again");
     // An empty text changes nothing.
-    EXPECT_EQ(spacing.spaced("", editor), "");
-    EXPECT_EQ(spacing.spaced("still", editor), " still");
+    EXPECT_EQ(inserted("", editor), "");
+    EXPECT_EQ(inserted("still", editor), " still");
     // A new recording starts afresh in every window.
-    EXPECT_EQ(spacing.spaced("New recording", InsertionPlace{2, 10}), "New recording");
-    EXPECT_EQ(spacing.spaced("Dear Dana", InsertionPlace{2, 20}), "Dear Dana");
+    EXPECT_EQ(inserted("New recording", InsertionPlace{2, 10}), "New recording");
+    EXPECT_EQ(inserted("Dear Dana", InsertionPlace{2, 20}), "Dear Dana");
     // Where the window cannot be told, the recording's utterances still meet.
-    EXPECT_EQ(spacing.spaced("One", unknownWindow), "One");
-    EXPECT_EQ(spacing.spaced("two", unknownWindow), " two");
+    EXPECT_EQ(inserted("One", unknownWindow), "One");
+    EXPECT_EQ(inserted("two", unknownWindow), " two");
 }

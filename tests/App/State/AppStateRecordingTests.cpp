@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -112,14 +113,21 @@ void settle()
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
 }
 
-// Holds the scripted engine's transcriptions until opened, as a slow engine would.
+// Holds the scripted engine's transcriptions until opened, as a slow engine
+// would; then they answer with `answers` in turn, where given.
 class EngineGate {
 public:
-    explicit EngineGate(ScriptedQelCore& library) : library_(library)
+    explicit EngineGate(ScriptedQelCore& library, std::deque<std::string> answers = {})
+        : library_(library), answers_(std::move(answers))
     {
         library.duringTranscribe = [this] {
             std::unique_lock lock(mutex_);
             opened_.wait(lock, [this] { return isOpen_; });
+            if (answers_.empty())
+                return;
+            std::lock_guard answering(library_.mutex);
+            library_.transcriptText = answers_.front();
+            answers_.pop_front();
         };
     }
     ~EngineGate()
@@ -139,6 +147,7 @@ public:
 
 private:
     ScriptedQelCore& library_;
+    std::deque<std::string> answers_;
     std::mutex mutex_;
     std::condition_variable opened_;
     bool isOpen_ = false;
@@ -282,6 +291,33 @@ TEST_F(AppStateRecordingTest, AReloadWithUtterancesQueuedLeavesTheMainThreadFree
     }));
     EXPECT_EQ(history.loadAll(), state->transcriptHistory());
     EXPECT_EQ(history.loadAll()[0].text, "Hello world Hello world");
+}
+
+// A recording is stopped in mid-utterance and the next one starts while the
+// engine has still to transcribe its words and the field to read them.
+TEST_F(AppStateRecordingTest, EachRecordingKeepsItsOwnUtterancesHoweverLateTheyArrive)
+{
+    defaults.set(std::string("paste"), "insertionMode");
+    load();
+    TestSupport::ForeignTextField slow(std::chrono::milliseconds(3000));
+    EngineGate gate(library, {"alpha", "bravo", "charlie"});
+    state->startRecording();
+    speak();
+    speak(5, 0);
+    state->stopRecording();
+    state->startRecording();
+    speak();
+    state->stopRecording();
+    gate.open();
+
+    ASSERT_TRUE(waitUntil([&] { return history.loadAll().size() == 2 && !state->streamingPipeline()->isInserting(); }));
+    std::vector<std::string> entries;
+    for (const QEL::SavedTranscript& entry : history.loadAll())
+        entries.push_back(entry.text);
+    EXPECT_THAT(entries, testing::UnorderedElementsAre("Alpha Bravo", "Charlie"));
+    EXPECT_EQ(state->transcriptHistory(), history.loadAll());
+    // A new recording starts afresh.
+    EXPECT_TRUE(slow.waitForText("Alpha BravoCharlie")) << slow.text();
 }
 
 TEST_F(AppStateRecordingTest, QuittingTranscribesWhatWasCapturedSavesItAndTypesNoMore)

@@ -11,10 +11,14 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using Platform::ClipboardLoan;
 using TestSupport::ClipboardContents;
+using TestSupport::ForeignTextField;
 using When = Platform::ClipboardLoan::WhenEmptyBefore;
 
 namespace {
@@ -29,21 +33,45 @@ ClipboardContents asPairs(const std::vector<Platform::ClipboardItem>& items)
     return pairs;
 }
 
-// Lets queued main-thread work run: long enough for a give-back that has
-// decided to do nothing.
+// Lets queued main-thread work run: long enough for a reading to end and a
+// give-back that has decided to do nothing.
 void settle()
 {
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(800));
+}
+
+Platform::PasteTarget targetOf(const ForeignTextField& field)
+{
+    return {field.window(), Platform::windowProcess(field.window())};
+}
+
+// As a paste does it: the key goes out once the loan expects it.
+void pasteKeyIsOut(const ClipboardLoan& loan, When whenEmpty = When::clear)
+{
+    loan.expectPaste();
+    loan.giveBack(noDelay, whenEmpty);
+}
+
+bool isOverWithin(const ClipboardLoan& loan, std::chrono::milliseconds limit)
+{
+    bool over = false;
+    TestSupport::runOnWorkerThread([&] { over = loan.waitUntilOver(limit); });
+    return over;
 }
 
 struct ClipboardLoanTest : TestSupport::DesktopTest {
-    std::optional<TestSupport::ForeignTextField> user;
+    std::optional<ForeignTextField> user;
 
     void SetUp() override
     {
         DesktopTest::SetUp();
         user.emplace();
         user->copySample();
+    }
+
+    bool usersContentsComeBack()
+    {
+        return TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); });
     }
 };
 
@@ -54,10 +82,10 @@ TEST_F(ClipboardLoanTest, EveryFormAnotherApplicationOfferedComesBackAfterThePas
     EXPECT_EQ(asPairs(Platform::clipboardContents()), TestSupport::sampleClipboard());
 
     const ClipboardLoan loan("dictated words");
-    EXPECT_EQ(user->clipboardText(), "dictated words"); // reading it is the paste
-    loan.giveBack(noDelay, When::clear);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }))
-        << "the text, the image and the private bytes are all back";
+    pasteKeyIsOut(loan);
+    EXPECT_EQ(user->clipboardText(), "dictated words"); // with no target told, reading it is the paste
+    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    EXPECT_TRUE(usersContentsComeBack()) << "the text, the image and the private bytes are all back";
 }
 
 TEST_F(ClipboardLoanTest, TheUsersContentsWaitUntilTheApplicationPastedIntoHasReadTheText)
@@ -65,70 +93,105 @@ TEST_F(ClipboardLoanTest, TheUsersContentsWaitUntilTheApplicationPastedIntoHasRe
     // The user's application reads every text copied, as a clipboard manager
     // does; that is no paste.
     user->watchClipboard();
-    TestSupport::ForeignTextField pastedInto;
-    const std::optional<pid_t> reader = Platform::windowProcess(pastedInto.window());
-    ASSERT_TRUE(reader);
-    const ClipboardLoan loan("read late", {Platform::Selection::clipboard}, reader);
-    loan.giveBack(noDelay, When::clear);
-    bool read = true;
-    TestSupport::runOnWorkerThread([&] { read = loan.waitUntilRead(std::chrono::milliseconds(300)); });
-    EXPECT_FALSE(read);
+    ForeignTextField pastedInto;
+    const ClipboardLoan loan("read late", {Platform::Selection::clipboard}, targetOf(pastedInto));
+    pasteKeyIsOut(loan);
+    EXPECT_FALSE(isOverWithin(loan, std::chrono::milliseconds(600)));
     EXPECT_EQ(user->clipboardText(), "read late");
 
     pastedInto.paste();
     EXPECT_EQ(pastedInto.text(), "read late");
-    TestSupport::runOnWorkerThread([&] { read = loan.waitUntilRead(std::chrono::seconds(10)); });
-    EXPECT_TRUE(read);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }));
+    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    EXPECT_TRUE(usersContentsComeBack());
 }
 
-TEST_F(ClipboardLoanTest, ALaterLoanTakesOverWhatAnUnreadOneSavedAndGivesItBackOnceRead)
+// A process stopped in the middle of its paste, between two reads, asks again
+// once it runs: it gets its own text again, though a later loan for another
+// application has taken the clipboard meanwhile, and only then do the user's
+// contents come back.
+TEST_F(ClipboardLoanTest, AnApplicationStoppedBetweenItsReadsGetsItsTextAgainWhenItRuns)
 {
-    TestSupport::ForeignTextField pastedInto;
-    const std::optional<pid_t> reader = Platform::windowProcess(pastedInto.window());
-    const ClipboardLoan unread("never read", {Platform::Selection::clipboard}, reader);
-    unread.giveBack(noDelay, When::clear);
+    ForeignTextField stopped(std::chrono::milliseconds(0), ForeignTextField::SecondRead{std::chrono::seconds(2), true});
+    ForeignTextField other;
+    const ClipboardLoan first("first text", {Platform::Selection::clipboard}, targetOf(stopped));
+    pasteKeyIsOut(first);
+    std::optional<ClipboardLoan> second;
+    std::optional<std::string> seenWhileStopped;
+    QTimer::singleShot(std::chrono::milliseconds(600), [&] {
+        second.emplace("second text", std::initializer_list{Platform::Selection::clipboard}, targetOf(other));
+        pasteKeyIsOut(*second);
+    });
+    QTimer::singleShot(std::chrono::milliseconds(1200), [&] { seenWhileStopped = user->clipboardText(); });
+    stopped.paste(); // until both reads are done
+
+    EXPECT_THAT(stopped.reads(), testing::ElementsAre("first text", "first text"));
+    EXPECT_EQ(stopped.text(), "first text");
+    EXPECT_EQ(seenWhileStopped, "second text") << "others see the newest text";
+    other.paste();
+    EXPECT_EQ(other.text(), "second text");
+    EXPECT_TRUE(isOverWithin(first, std::chrono::seconds(10)));
+    EXPECT_TRUE(isOverWithin(*second, std::chrono::seconds(10)));
+    EXPECT_TRUE(usersContentsComeBack());
+}
+
+TEST_F(ClipboardLoanTest, AnUnreadTextTakesMoreUntilItsApplicationAsksForIt)
+{
+    ForeignTextField pastedInto;
+    const Platform::PasteTarget target = targetOf(pastedInto);
+    const ClipboardLoan loan("Dana called", {Platform::Selection::clipboard}, target);
+    pasteKeyIsOut(loan);
+    ASSERT_TRUE(ClipboardLoan::notOverFor(target));
+    EXPECT_FALSE(ClipboardLoan::notOverFor(targetOf(*user)));
+    EXPECT_FALSE(loan.append(" elsewhere", {user->window(), target.process})) << "another window of it";
+    EXPECT_TRUE(loan.append(" at noon", target));
+
+    pastedInto.paste();
+    EXPECT_EQ(pastedInto.text(), "Dana called at noon");
+    EXPECT_FALSE(loan.append(" too late", target));
+    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    EXPECT_FALSE(ClipboardLoan::notOverFor(target));
+}
+
+TEST_F(ClipboardLoanTest, AClosedWindowEndsItsLoanAndTheUsersContentsComeBack)
+{
+    auto pastedInto = std::make_unique<ForeignTextField>(std::nullopt);
+    const ClipboardLoan loan("never read", {Platform::Selection::clipboard}, targetOf(*pastedInto));
+    pasteKeyIsOut(loan);
     settle();
     EXPECT_EQ(user->clipboardText(), "never read") << "a paste key handled late pastes no saved contents";
-
-    const ClipboardLoan later("read", {Platform::Selection::clipboard}, reader);
-    later.giveBack(noDelay, When::clear);
-    pastedInto.paste();
-    EXPECT_EQ(pastedInto.text(), "read");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }));
+    pastedInto.reset();
+    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    EXPECT_TRUE(usersContentsComeBack());
 }
 
-TEST_F(ClipboardLoanTest, NothingWaitsForATextThatSomethingElseHasReplaced)
+TEST_F(ClipboardLoanTest, NothingWaitsForATextThatTheUserHasReplaced)
 {
-    TestSupport::ForeignTextField pastedInto;
-    const ClipboardLoan loan("replaced", {Platform::Selection::clipboard},
-                             Platform::windowProcess(pastedInto.window()));
+    ForeignTextField pastedInto;
+    const ClipboardLoan loan("replaced", {Platform::Selection::clipboard}, targetOf(pastedInto));
+    pasteKeyIsOut(loan);
     user->copyText("copied meanwhile");
-    bool ended = false;
-    TestSupport::runOnWorkerThread([&] { ended = loan.waitUntilRead(TestSupport::defaultWaitLimit); });
-    EXPECT_TRUE(ended);
-    loan.giveBack(noDelay, When::clear);
+    EXPECT_TRUE(isOverWithin(loan, TestSupport::defaultWaitLimit));
     settle();
     EXPECT_EQ(user->clipboardText(), "copied meanwhile");
 }
 
-TEST_F(ClipboardLoanTest, AWaitForTheTextToBeReadEndsWhenStopped)
+TEST_F(ClipboardLoanTest, AWaitForTheLoanToEndEndsWhenStopped)
 {
     const ClipboardLoan loan("never read");
     std::stop_source stopping;
     QTimer::singleShot(std::chrono::milliseconds(100), [&] { stopping.request_stop(); });
-    bool read = true;
+    bool over = true;
     TestSupport::runOnWorkerThread(
-        [&] { read = loan.waitUntilRead(TestSupport::defaultWaitLimit, stopping.get_token()); });
-    EXPECT_FALSE(read);
+        [&] { over = loan.waitUntilOver(TestSupport::defaultWaitLimit, stopping.get_token()); });
+    EXPECT_FALSE(over);
     loan.giveBackNow();
 }
 
 TEST_F(ClipboardLoanTest, WhatTheUserCopiesDuringTheLoanStays)
 {
     const ClipboardLoan loan("dictated words");
+    pasteKeyIsOut(loan);
     user->copyText("copied meanwhile");
-    loan.giveBack(noDelay, When::clear);
     settle();
     EXPECT_EQ(user->clipboardText(), "copied meanwhile");
 }
@@ -139,12 +202,16 @@ TEST_F(ClipboardLoanTest, LoansInQuickSuccessionEndWithTheUsersContents)
     const ClipboardLoan second(",");
     const ClipboardLoan third("third");
     EXPECT_EQ(user->clipboardText(), "third");
-    first.giveBack(noDelay, When::clear);
-    second.giveBack(noDelay, When::keepText);
+    pasteKeyIsOut(first);
+    pasteKeyIsOut(second, When::keepText);
+    EXPECT_EQ(user->clipboardText(), "third");
     settle();
-    EXPECT_EQ(user->clipboardText(), "third") << "only the latest loan gives back";
-    third.giveBack(noDelay, When::clear);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }));
+    EXPECT_EQ(user->clipboardText(), "third") << "the third's key is not out yet";
+    pasteKeyIsOut(third);
+    EXPECT_EQ(user->clipboardText(), "third");
+    for (const ClipboardLoan* loan : {&first, &second, &third})
+        EXPECT_TRUE(isOverWithin(*loan, std::chrono::seconds(10)));
+    EXPECT_TRUE(usersContentsComeBack());
 }
 
 TEST_F(ClipboardLoanTest, AnEmptyClipboardEndsEmptyOrKeepsTheTextAsAsked)
@@ -153,15 +220,17 @@ TEST_F(ClipboardLoanTest, AnEmptyClipboardEndsEmptyOrKeepsTheTextAsAsked)
     EXPECT_EQ(user->clipboardText(), std::nullopt);
 
     const ClipboardLoan kept(".");
+    pasteKeyIsOut(kept, When::keepText);
     EXPECT_EQ(user->clipboardText(), ".");
-    kept.giveBack(noDelay, When::keepText);
+    EXPECT_TRUE(isOverWithin(kept, std::chrono::seconds(10)));
     settle();
     EXPECT_EQ(user->clipboardText(), ".");
 
     Platform::setClipboardContents({});
     const ClipboardLoan cleared("words");
+    pasteKeyIsOut(cleared);
     EXPECT_EQ(user->clipboardText(), "words");
-    cleared.giveBack(noDelay, When::clear);
+    EXPECT_TRUE(isOverWithin(cleared, std::chrono::seconds(10)));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !user->clipboardText(); }));
 }
 
@@ -177,10 +246,11 @@ TEST_F(ClipboardLoanTest, ThePrimarySelectionIsLentAndGivenBackWithTheClipboard)
 {
     user->selectText("selected by the user");
     const ClipboardLoan loan("dictated words", {Platform::Selection::clipboard, Platform::Selection::primary});
+    pasteKeyIsOut(loan);
     EXPECT_EQ(user->selectionText(), "dictated words");
     EXPECT_EQ(user->clipboardText(), "dictated words");
-    loan.giveBack(noDelay, When::clear);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }));
+    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    EXPECT_TRUE(usersContentsComeBack());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return user->selectionText() == "selected by the user"; }));
 }
 
