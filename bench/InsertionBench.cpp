@@ -1,6 +1,7 @@
 // Time from handing a text to an inserter until it is in a focused text field
-// of another application, for both ways of inserting. Needs the headless
-// desktop: .ci/desktop.sh build/release/bench/qel-bench --benchmark_filter=Insert
+// of another application, for both ways of inserting, and how soon a paste
+// follows one the field has just read. Needs the headless desktop:
+// .ci/desktop.sh build/release/bench/qel-bench --benchmark_filter='Insert|Paste'
 #include "App/Insertion/KeystrokeInserter.h"
 #include "App/Insertion/PasteInserter.h"
 #include "Platform/Input/SyntheticKeyboard.h"
@@ -39,22 +40,36 @@ std::string cjkText(std::size_t characters)
     return std::string(Platform::graphemePrefix(all, characters));
 }
 
-void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& inserter,
-                                  std::string (*textOf)(std::size_t) = dictatedText)
+// The clipboard's owner for pastes; false, with the reason, without a display.
+bool hasDesktop(benchmark::State& state)
 {
     static int argc = 1;
     static char name[] = "qel-bench";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
-        new QGuiApplication(argc, argv); // the clipboard's owner for pastes; lives until the end
-    if (!Platform::SyntheticKeyboard::isAvailable()) {
-        state.SkipWithError("needs an X display with XTEST, such as the headless desktop of .ci/desktop.sh");
+        new QGuiApplication(argc, argv); // lives until the end
+    if (Platform::SyntheticKeyboard::isAvailable())
+        return true;
+    state.SkipWithError("needs an X display with XTEST, such as the headless desktop of .ci/desktop.sh");
+    return false;
+}
+
+// Lets the field finish reading the text pasted before, outside the time taken.
+void settle()
+{
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+}
+
+void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& inserter,
+                                  std::string (*textOf)(std::size_t) = dictatedText)
+{
+    if (!hasDesktop(state))
         return;
-    }
     const std::string text = textOf(static_cast<std::size_t>(state.range(0)));
     TestSupport::ForeignTextField field;
     for (auto _ : state) {
         field.clear();
+        settle();
         const auto start = std::chrono::steady_clock::now();
         // As the application does: from a worker, while the main thread runs events.
         TestSupport::runOnWorkerThread([&] { inserter.insert(text); });
@@ -72,6 +87,32 @@ void BM_InsertByPaste(benchmark::State& state)
     insertIntoAnotherApplication(state, inserter);
 }
 
+// A second utterance handed over the moment the field shows the first: how
+// long after that read the second is in the field.
+void BM_PasteRightAfterARead(benchmark::State& state)
+{
+    if (!hasDesktop(state))
+        return;
+    QEL::PasteInserter inserter;
+    TestSupport::ForeignTextField field;
+    for (auto _ : state) {
+        field.clear();
+        settle();
+        TestSupport::runOnWorkerThread([&] { inserter.insert("Dana called at noon."); });
+        if (!field.waitForText("Dana called at noon.")) {
+            state.SkipWithError("the first text did not arrive");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        TestSupport::runOnWorkerThread([&] { inserter.insert(" See you at five."); });
+        if (!field.waitForText("Dana called at noon. See you at five.")) {
+            state.SkipWithError("the second text did not arrive");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 void BM_InsertByKeystrokes(benchmark::State& state)
 {
     QEL::KeystrokeInserter inserter; // with the application's 5 ms after each character
@@ -85,6 +126,7 @@ void BM_TypeCJKByKeystrokes(benchmark::State& state)
 }
 
 BENCHMARK(BM_InsertByPaste)->Arg(20)->Arg(500)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteRightAfterARead)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertByKeystrokes)->Arg(20)->Arg(500)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeCJKByKeystrokes)->Arg(40)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
