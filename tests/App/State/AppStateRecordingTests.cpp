@@ -362,8 +362,9 @@ TEST_F(AppStateRecordingTest, QuittingDropsWhatIsNotTranscribedInTimeAndSaysHowM
     EXPECT_FALSE(state->streamingPipeline()->isTranscribing());
 }
 
-// Quitting while the paste of a recording's first text, dictated or a voice
-// command's mark, waits for an application that never reads it.
+// Quitting while a paste waits for an application to finish reading the
+// recording's first text, dictated or a voice command's mark: it has stopped
+// in the middle of its read.
 class QuittingWhileAPasteWaits : public AppStateRecordingTest,
                                  public testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
@@ -372,14 +373,16 @@ TEST_P(QuittingWhileAPasteWaits, EveryUtteranceIsKept)
     const auto [firstAnswer, savedText] = GetParam();
     defaults.set(std::string("paste"), "insertionMode");
     load();
-    TestSupport::ForeignTextField ignoring(std::nullopt);
+    TestSupport::ForeignTextField stopped(std::chrono::milliseconds(0),
+                                          TestSupport::ForeignTextField::SecondRead{std::chrono::seconds(5), true});
     setAnswer(firstAnswer);
     state->startRecording();
     speak();
-    // The first paste key has come, and its paste waits for a read while the
-    // next utterance waits in the queue.
-    ASSERT_TRUE(waitUntil([&] { return !ignoring.keyPresses().empty(); }));
+    // The next paste waits for the read to end, and the one after it in the
+    // queue.
+    ASSERT_TRUE(waitUntil([&] { return !stopped.reads().empty(); }));
     setAnswer("more words");
+    speak();
     speak();
     state->stopRecording();
     state->finishSavingSession();
@@ -390,8 +393,8 @@ TEST_P(QuittingWhileAPasteWaits, EveryUtteranceIsKept)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstTexts, QuittingWhileAPasteWaits,
-                         testing::Values(std::pair{"hello world", "Hello world More words"},
-                                         std::pair{"comma", "comma More words"}),
+                         testing::Values(std::pair{"hello world", "Hello world More words More words"},
+                                         std::pair{"comma", "comma More words More words"}),
                          [](const auto& info) { return info.index == 0 ? "Dictated" : "VoiceCommandsMark"; });
 
 TEST_F(AppStateRecordingTest, WhenTheMicrophoneGoesAwayTheRecordingStopsSavedAndSaysWhy)
