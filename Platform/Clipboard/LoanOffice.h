@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Platform/Clipboard/LoanState.h"
+#include "Platform/Desktop/WindowWatch.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+
+namespace Platform {
+
+class LentText;
+
+// The main thread's record of what is lent: in each selection, what it held
+// before and the lent text it holds now, and the loans not over yet, oldest
+// first.
+class LoanOffice : public QObject {
+public:
+    // Made with the first loan; it goes with the application.
+    static LoanOffice& shared();
+    // None before the first loan.
+    static LoanOffice* existing() { return office_; }
+
+    void lend(const std::shared_ptr<LoanState>& loan, std::initializer_list<Selection> selections);
+    void watchTarget(LoanState& loan);
+
+    std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
+    std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
+    void noteRequest(Selection selection, const std::optional<pid_t>& reader);
+    void keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::milliseconds delay,
+                  ClipboardLoan::WhenEmptyBefore whenEmpty);
+    void end(const std::shared_ptr<LoanState>& loan);
+
+private:
+    struct Lending {
+        // The contents the selection held before the first loan that is still
+        // out; none while no loan is out.
+        std::optional<std::vector<ClipboardItem>> saved;
+        QPointer<LentText> text;
+        ClipboardLoan::WhenEmptyBefore whenEmpty = ClipboardLoan::WhenEmptyBefore::clear;
+    };
+
+    using Clock = LoanState::Clock;
+
+    explicit LoanOffice(QCoreApplication& application);
+
+    Lending& lendingOf(Selection selection) { return lendings_[selection == Selection::primary ? 1 : 0]; }
+    bool textStillThere(Selection selection);
+    void selectionChanged(QClipboard::Mode mode);
+    WindowWatch* windowWatch();
+    void readWindowEvents();
+    void pingIfDue(const std::shared_ptr<LoanState>& loan);
+    void checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_point when);
+    void endIfRead(const std::shared_ptr<LoanState>& loan);
+    void giveBackIfDue();
+
+    std::array<Lending, 2> lendings_;
+    std::vector<std::shared_ptr<LoanState>> loans_;
+    Clock::time_point giveBackNotBefore_;
+    std::optional<WindowWatch> windowWatch_;
+    // After the watch, so that it goes first.
+    std::unique_ptr<QSocketNotifier> windowEvents_;
+    static inline QPointer<LoanOffice> office_;
+};
+
+} // namespace Platform
