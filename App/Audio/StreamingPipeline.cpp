@@ -15,9 +15,9 @@ namespace QEL {
 
 StreamingPipeline::StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
                                      std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
-                                     WindowLookup activeWindow)
+                                     WindowLookup focusWindow)
     : vad_(std::move(vad)), engine_(std::move(engine)), processor_(std::move(processor)),
-      inserter_(std::move(inserter)), activeWindow_(std::move(activeWindow))
+      inserter_(std::move(inserter)), focusWindow_(std::move(focusWindow))
 {
 }
 
@@ -279,7 +279,7 @@ void StreamingPipeline::insert(const ProcessedResult& processed, std::uint64_t r
     }
     // Text of a forced flush is inserted like any final text: it will not be
     // transcribed again, so leaving it out would lose those words.
-    const InsertionPlace place{recording, activeWindow_()};
+    const InsertionPlace place{recording, focusWindow_()};
     if (processed.detectedCommand && processor_->commandDetector()) {
         spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand), place);
     } else if (!processed.text.empty()) {

@@ -51,12 +51,13 @@ public:
     static constexpr double preRollSeconds = 0.5;
     static constexpr float noiseGateRMS = 0.005f;
 
-    // The window that text goes to now; none when it cannot be told.
+    // The window that text goes to now, the one that receives keys; none when
+    // it cannot be told.
     using WindowLookup = std::function<std::optional<std::uint32_t>()>;
 
     StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
                       std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
-                      WindowLookup activeWindow = &Platform::activeWindow);
+                      WindowLookup focusWindow = &Platform::focusWindow);
     // Runs every transcription already queued before returning.
     ~StreamingPipeline();
 
@@ -132,7 +133,7 @@ private:
     std::shared_ptr<STTEngine> engine_;
     std::unique_ptr<TextProcessor> processor_;
     std::shared_ptr<TextInserting> inserter_;
-    WindowLookup activeWindow_;
+    WindowLookup focusWindow_;
 
     // Frame thread only.
     std::vector<float> speechBuffer_;

@@ -3,6 +3,7 @@
 #include "App/Insertion/DesktopKeyPress.h"
 #include "App/Insertion/InsertionFailure.h"
 #include "Platform/Desktop/WindowProcess.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "Platform/EventLoop/MainThread.h"
 #include "Platform/Input/SyntheticKeyboard.h"
 
@@ -26,30 +27,47 @@ constexpr std::chrono::seconds mainThreadWaitLimit{10};
 // none asks.
 constexpr std::chrono::milliseconds firstRequestWaitLimit{100};
 
-// How often a wait for a window to finish reading looks whether it still has
-// the focus: once it has not, the next key would not go there.
+// How often a wait for a window to run or to finish reading looks whether it
+// still has the focus: once it has not, the next key would not go there.
 constexpr std::chrono::milliseconds focusCheckInterval{100};
+
+constexpr std::chrono::milliseconds noWait{0};
 
 // Pastes from different threads take turns: each must press the key while its
 // own text is lent.
 std::mutex pasting;
 
-// The window that receives a key pressed now, and its process.
-PasteTarget pasteTarget()
+// The window that receives a key pressed now, and its process; none when the
+// key would reach no application's window. Where the display cannot tell, the
+// target is not known, and the key is tried all the same.
+std::optional<PasteTarget> pasteTarget()
 {
-    const std::optional<std::uint32_t> window = Platform::focusWindow();
-    return {window, window ? Platform::windowProcess(*window) : std::nullopt};
+    std::optional<std::uint32_t> window;
+    try {
+        window = Platform::focusWindowOf(Platform::X11Connection::shared());
+    } catch (const Platform::X11Unavailable&) {
+    }
+    if (!window)
+        return PasteTarget{};
+    if (*window == XCB_WINDOW_NONE || !Platform::isApplicationWindow(*window))
+        return std::nullopt;
+    return PasteTarget{window, Platform::windowProcess(*window)};
 }
 
 // Runs `call` on the main thread and waits for it; false, logged, when it
-// could not run.
-bool runOnMainThreadOrLog(const std::function<void()>& call)
+// could not run. Quitting ends the wait: the main thread may be waiting for
+// this one to end.
+bool runOnMainThreadOrLog(const std::function<void()>& call, std::stop_token stop)
 {
     try {
-        if (Platform::runOnMainThreadAndWait(call, mainThreadWaitLimit))
+        if (Platform::runOnMainThreadAndWait(call, mainThreadWaitLimit, stop))
             return true;
-        logInsertionFailure("Cannot paste: the application's main thread did not take up the clipboard work within " +
-                            std::to_string(mainThreadWaitLimit.count()) + " s");
+        if (stop.stop_requested())
+            logInsertionFailure("Not pasting the text: the application is quitting");
+        else
+            logInsertionFailure(
+                "Cannot paste: the application's main thread did not take up the clipboard work within " +
+                std::to_string(mainThreadWaitLimit.count()) + " s");
     } catch (const Platform::ClipboardUnavailable& error) {
         logInsertionFailure(std::string("Cannot paste: ") + error.what());
     }
@@ -58,10 +76,10 @@ bool runOnMainThreadOrLog(const std::function<void()>& call)
 
 // The loan of an earlier paste into `target` that is not over yet; none also
 // when nothing can be lent, without a main thread.
-std::optional<ClipboardLoan> earlierLoanFor(const PasteTarget& target)
+std::optional<ClipboardLoan> earlierLoanFor(const PasteTarget& target, std::stop_token stop)
 {
     std::optional<ClipboardLoan> earlier;
-    Platform::runOnMainThreadAndWait([&] { earlier = ClipboardLoan::notOverFor(target); }, mainThreadWaitLimit);
+    Platform::runOnMainThreadAndWait([&] { earlier = ClipboardLoan::notOverFor(target); }, mainThreadWaitLimit, stop);
     return earlier;
 }
 
@@ -80,32 +98,61 @@ struct Lending {
     std::optional<ClipboardLoan> loan;
 };
 
-std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& target, bool alsoPrimarySelection)
+std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& target, bool alsoPrimarySelection,
+                                  std::stop_token stop)
 {
     Lending lending;
-    const bool done = runOnMainThreadOrLog([&] {
-        lending.earlier = ClipboardLoan::notOverFor(target);
-        if (lending.earlier)
-            lending.joined = lending.earlier->append(text, target);
-        else if (alsoPrimarySelection)
-            lending.loan.emplace(
-                text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary}, target);
-        else
-            lending.loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, target);
-    });
+    const bool done = runOnMainThreadOrLog(
+        [&] {
+            lending.earlier = ClipboardLoan::notOverFor(target);
+            if (lending.earlier)
+                lending.joined = lending.earlier->append(text, target);
+            else if (alsoPrimarySelection)
+                lending.loan.emplace(
+                    text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary}, target);
+            else
+                lending.loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, target);
+        },
+        stop);
     if (!done)
         return std::nullopt;
     return lending;
 }
 
+// What the log says of an application that has not finished with its paste
+// after readingWaitLimit.
+std::string notReadReport(ClipboardLoan::Reading reading)
+{
+    const std::string limit = std::to_string(readingWaitLimit.count()) + " s";
+    const std::string stays = ", so it stays on the clipboard in place of what was there before";
+    switch (reading) {
+    case ClipboardLoan::Reading::notAsked:
+        return "The application did not read the pasted text within " + limit + stays;
+    case ClipboardLoan::Reading::stillAsking:
+        return "The application is still reading the pasted text after " + limit + stays;
+    case ClipboardLoan::Reading::notAnswering:
+        return "The application read the pasted text but has not answered whether it has finished within " + limit +
+               stays;
+    }
+    return {};
+}
+
 enum class KeyPress { sent, focusMoved, failed };
 
 // Presses `paste` while `target` has the focus, its text lent.
-KeyPress pressPasteKey(const ClipboardLoan& loan, const DesktopKeyPress& paste, const PasteTarget& target)
+KeyPress pressPasteKey(const ClipboardLoan& loan, const DesktopKeyPress& paste, const PasteTarget& target,
+                       std::stop_token stop)
 {
     // The main thread's event loop answers the requests meanwhile.
-    loan.waitForFirstRequest(firstRequestWaitLimit);
-    if (!runOnMainThreadOrLog([&] { loan.expectPaste(); })) {
+    if (!loan.waitForFirstRequest(firstRequestWaitLimit) && !loan.waitUntilRunning(noWait)) {
+        // The application is stopped or busy: its key waits until it runs and
+        // has taken in the selection's new owner, which it may ask about.
+        const auto giveUpAt = std::chrono::steady_clock::now() + readingWaitLimit;
+        while (!loan.waitUntilRunning(focusCheckInterval, stop) && !stop.stop_requested() &&
+               Platform::focusWindow() == target.window && std::chrono::steady_clock::now() < giveUpAt) {}
+        loan.waitForFirstRequest(firstRequestWaitLimit);
+    }
+    if (!runOnMainThreadOrLog([&] { loan.expectPaste(); }, stop)) {
         Platform::runOnMainThread([loan] { loan.giveBackNow(); });
         return KeyPress::failed;
     }
@@ -119,7 +166,7 @@ KeyPress pressPasteKey(const ClipboardLoan& loan, const DesktopKeyPress& paste, 
         Platform::runOnMainThread([loan] { loan.giveBackNow(); });
         return KeyPress::focusMoved;
     } catch (const Platform::SyntheticInputError& error) {
-        Platform::runOnMainThreadAndWait([&] { loan.giveBackNow(); }, mainThreadWaitLimit);
+        Platform::runOnMainThread([loan] { loan.giveBackNow(); });
         logInsertionFailure(std::string("Cannot paste, so the clipboard was given back: ") + error.what());
         return KeyPress::failed;
     }
@@ -134,11 +181,16 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
     while (!stop.stop_requested()) {
         const std::optional<Platform::FrontmostApplication> frontmost = Platform::frontmostApplication();
         const DesktopKeyPress paste = desktopPasteKeyPress(frontmost);
-        const PasteTarget target = pasteTarget();
-        PastedText pasted{.text = {}, .window = Platform::activeWindow()};
-        pasted.text = textFor(pasted.window);
+        const std::optional<PasteTarget> receiver = pasteTarget();
+        if (!receiver) {
+            logInsertionFailure("Not pasting the text: no application's window would receive the paste key");
+            return std::nullopt;
+        }
+        const PasteTarget& target = *receiver;
+        // Spaced for the window that receives the key, where it continues.
+        PastedText pasted{.text = textFor(target.window), .window = target.window};
         const std::optional<Lending> lending =
-            lendOrJoin(pasted.text, target, frontmost && frontmost->pastesWithShiftInsert);
+            lendOrJoin(pasted.text, target, frontmost && frontmost->pastesWithShiftInsert, stop);
         if (!lending)
             return std::nullopt;
         if (lending->joined)
@@ -149,18 +201,20 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
         }
 
         const ClipboardLoan& loan = *lending->loan;
-        switch (pressPasteKey(loan, paste, target)) {
+        switch (pressPasteKey(loan, paste, target, stop)) {
         case KeyPress::focusMoved: continue; // to the window that has it now
         case KeyPress::failed: return pasted;
         case KeyPress::sent: break;
         }
         Platform::runOnMainThread([loan, restoreDelay, whenEmpty] {
-            loan.giveBack(restoreDelay, whenEmpty);
-            loan.whenNotReadWithin(readingWaitLimit, [] {
-                logInsertionFailure("The application did not read the pasted text within " +
-                                    std::to_string(readingWaitLimit.count()) +
-                                    " s, so it stays on the clipboard in place of what was there before");
+            loan.whenHandledUnread([](const std::string& text) {
+                logInsertionFailure("The application handled the paste key without reading the pasted text, so "
+                                    "it was not pasted (the history has it): '" +
+                                    text + "'");
             });
+            loan.giveBack(restoreDelay, whenEmpty);
+            loan.whenNotReadWithin(readingWaitLimit,
+                                   [](ClipboardLoan::Reading reading) { logInsertionFailure(notReadReport(reading)); });
         });
         return pasted;
     }
@@ -170,11 +224,13 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
 void waitUntilPastesAreRead(std::stop_token stop)
 {
     while (!stop.stop_requested()) {
-        const PasteTarget target = pasteTarget();
-        const std::optional<ClipboardLoan> earlier = earlierLoanFor(target);
+        const std::optional<PasteTarget> target = pasteTarget();
+        if (!target)
+            return;
+        const std::optional<ClipboardLoan> earlier = earlierLoanFor(*target, stop);
         if (!earlier)
             return;
-        waitWhileReading(*earlier, target.window, stop);
+        waitWhileReading(*earlier, target->window, stop);
     }
 }
 

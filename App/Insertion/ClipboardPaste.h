@@ -11,32 +11,34 @@
 
 namespace QEL {
 
-// What a paste lent: its text, and the active window when its key went out
-// (none when that cannot be told).
+// What a paste lent: its text, and the window its key went to.
 struct PastedText {
     std::string text;
     std::optional<std::uint32_t> window;
 };
 
-// Pastes the text `textFor` gives for the active window into the focused
-// application through the clipboard: the
-// clipboard is lent the text (and the primary selection too where the paste
-// key is Shift+Insert, which may read that), the applications that ask for it
-// at once are answered, the paste key is pressed (Control+V, Control+Shift+V
-// in a terminal, Shift+Insert in xterm, urxvt and Emacs) into the window that
-// has the keyboard focus, and the selections' contents come back no sooner
-// than `restoreDelay` after it, once every application that was sent a paste
-// key has finished reading its text; at once when the key cannot be sent.
-// Called off the main thread, as the inserters are, whose event loop answers
-// the requests meanwhile; pastes of different threads take turns.
+// Pastes the text `textFor` gives for the window that receives the paste key
+// through the clipboard: the clipboard is lent the text (and the primary
+// selection too where the paste key is Shift+Insert, which may read that), the
+// applications that ask for it at once are answered, the paste key is pressed
+// (Control+V, Control+Shift+V in a terminal, Shift+Insert in xterm, urxvt and
+// Emacs) into the window that receives keys (the focus, or with the focus on
+// the root, the window under the pointer), and the selections' contents come
+// back no sooner than `restoreDelay` after it, once every application that was
+// sent a paste key has handled it; at once when the key cannot be sent. When
+// no application's window would receive the key, nothing is pasted. Called
+// off the main thread, as the inserters are, whose event loop answers the
+// requests meanwhile; pastes of different threads take turns.
 //
-// One paste key at a time goes to a window: while it has not asked for the
-// text of the last, `text` joins that text, so that its one read brings both;
-// while it is reading that text, this waits until it has finished or the
-// window no longer has the focus, unless `stop` is asked for. Otherwise this
-// returns once the key is out; when the focus has moved to another window
-// before it, the text of that window goes there instead. An application that
-// has not read its text within `readingWaitLimit` is logged, and its text
+// One paste key at a time goes to a window: while it has not handled the key
+// of the last text, `text` joins that text, so that its one read brings both;
+// once it has asked for that text, or the user's copy has taken its place,
+// this waits until it has handled the key or the window no longer has the
+// focus, unless `stop` is asked for, which also ends every wait for the main
+// thread. Otherwise this returns once the key is out; when the focus has moved
+// to another window before it, the text of that window goes there instead. A
+// text whose key is handled without reading it is logged, as is an application
+// that has not finished with its text within `readingWaitLimit`, whose text
 // stays lent. Tells what was lent, if anything; failures are logged.
 std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, std::chrono::milliseconds restoreDelay,
                                                 Platform::ClipboardLoan::WhenEmptyBefore whenEmpty,

@@ -1,10 +1,14 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Clipboard/ClipboardMode.h"
+#include "Platform/Desktop/WindowProcess.h"
+#include "Platform/Desktop/X11Connection.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace Platform {
 
@@ -34,6 +38,31 @@ QClipboard& systemClipboard()
 bool hasSelection(Selection selection)
 {
     return selection == Selection::clipboard || systemClipboard().supportsSelection();
+}
+
+bool ownsSelection(Selection selection)
+{
+    QClipboard& clipboard = systemClipboard();
+    if (!(selection == Selection::primary ? clipboard.ownsSelection() : clipboard.ownsClipboard()))
+        return false;
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    try {
+        X11Connection& connection = X11Connection::shared();
+        const auto owner = connection.reply(
+            xcb_get_selection_owner_reply,
+            xcb_get_selection_owner(connection.raw(),
+                                    connection.atom(selection == Selection::primary ? "PRIMARY" : "CLIPBOARD")));
+        if (!owner)
+            return true;
+        if (owner->owner == XCB_WINDOW_NONE)
+            return false;
+        // Where the server cannot tell a window's process, Qt's word stands.
+        const std::optional<pid_t> process = windowProcess(owner->owner);
+        return !process || *process == getpid();
+    } catch (const X11Unavailable&) {
+        return true;
+    }
 }
 
 std::vector<ClipboardItem> clipboardContents(Selection selection)

@@ -34,6 +34,11 @@ QClipboard& systemClipboard();
 // platforms may lack the primary one. Main thread only.
 bool hasSelection(Selection selection);
 
+// Whether this process owns the selection, as the X server tells where there is
+// one: Qt goes on believing it owns a selection that another client has taken
+// with a time stamp not later than its own. Main thread only.
+bool ownsSelection(Selection selection);
+
 // Every MIME type the selection offers that has bytes, with those bytes, in
 // the order offered; none for an empty selection, or one the desktop lacks.
 // Reading from another application waits for its answer. Names of the

@@ -24,7 +24,7 @@ ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Sele
     systemClipboard();
     LoanOffice& office = LoanOffice::shared();
     office.lend(state_, selections);
-    office.watchTarget(*state_);
+    office.watchTarget(state_);
 }
 
 std::optional<ClipboardLoan> ClipboardLoan::notOverFor(const PasteTarget& target)
@@ -39,7 +39,7 @@ std::optional<ClipboardLoan> ClipboardLoan::notOverFor(const PasteTarget& target
 
 bool ClipboardLoan::append(const std::string& text, const PasteTarget& target) const
 {
-    if (state_->isOver() || !state_->keyIsOut || state_->hasBeenAsked || state_->target.window != target.window)
+    if (state_->isOver() || !state_->keyMayStillBeHandled() || state_->target.window != target.window)
         return false;
     state_->text += text;
     return true;
@@ -50,9 +50,14 @@ bool ClipboardLoan::waitForFirstRequest(std::chrono::milliseconds limit) const
     return !onMainThread() && state_->waitUntilAnswered(limit);
 }
 
+bool ClipboardLoan::waitUntilRunning(std::chrono::milliseconds limit, std::stop_token stop) const
+{
+    return !onMainThread() && state_->waitUntilRunning(limit, std::move(stop));
+}
+
 void ClipboardLoan::expectPaste() const
 {
-    state_->expectingPaste = true;
+    LoanOffice::shared().expectPaste(*state_);
 }
 
 void ClipboardLoan::giveBack(std::chrono::milliseconds delay, WhenEmptyBefore whenEmpty) const
@@ -65,11 +70,17 @@ void ClipboardLoan::giveBackNow() const
     LoanOffice::shared().end(state_);
 }
 
-void ClipboardLoan::whenNotReadWithin(std::chrono::milliseconds limit, std::function<void()> report) const
+void ClipboardLoan::whenHandledUnread(std::function<void(const std::string& text)> report) const
+{
+    state_->whenHandledUnread = std::move(report);
+}
+
+void ClipboardLoan::whenNotReadWithin(std::chrono::milliseconds limit, std::function<void(Reading)> report) const
 {
     QTimer::singleShot(limit, &LoanOffice::shared(), [loan = std::weak_ptr(state_), report = std::move(report)] {
-        if (const std::shared_ptr<LoanState> alive = loan.lock(); alive && !alive->isOver())
-            report();
+        const std::shared_ptr<LoanState> alive = loan.lock();
+        if (alive && !alive->isOver() && !alive->selections.empty())
+            report(alive->reading());
     });
 }
 

@@ -29,28 +29,49 @@ struct PasteTarget {
 // Borrows the clipboard, and where asked the primary selection too, to paste
 // a text: what each holds, in every form, is saved, the text takes its place,
 // and the saved contents come back once every paste key that may still paste
-// a lent text has been read. Main thread only, unless said otherwise.
+// a lent text has been handled. Main thread only, unless said otherwise.
+//
+// A loan is over once its target has handled its paste key. Events reach an
+// application in order, so it has handled the key once it answers a ping
+// sent after it: when it has asked for the text by then, it has read it once
+// it has made no request for a short quiet time and answered a ping sent
+// after its last request, so that a stopped or starved application keeps the
+// text lent until it runs again; when it has not asked within the quiet time
+// after that answer, it pasted something else or ignored the key, and the
+// text was not pasted. A window that cannot be pinged counts as having
+// handled its key once its process has been seen waiting for events (not
+// running, starved or stopped) at two checks a quiet time apart, having
+// gone to wait after the key; after a request, the quiet time alone tells.
+// A loan is also over when its window is destroyed (as it is when its
+// process exits).
 //
 // The target's process is answered with this loan's text whenever it asks,
-// however late, until it has read it: until it has made no request for a
-// short quiet time after its last one, and has answered a ping sent after
-// that request and after the key, so that a stopped or starved application
-// keeps the text lent until it runs again (a window that does not answer
-// pings: the quiet time alone). Other applications asking (a clipboard
+// however late and however its request is stamped: while loans are out, a
+// selection keeps the one ownership it took first, and each reader is
+// answered with the text lent to it. Other applications asking (a clipboard
 // manager, say) are answered with the newest text lent. When the target's
 // process cannot be told, any application's reading counts.
 //
-// A loan is over once read, or when its window is destroyed (as it is when
-// its process exits), or when something else has been copied in every
-// selection it lent: the user's own copy stays.
+// Something else copied in a selection is the user's: it stays, and the loan
+// no longer holds that selection; a loan that holds none takes no more text,
+// though its key, still to be handled, pastes the user's copy.
 class ClipboardLoan {
 public:
     // What giving back leaves in a selection that was empty before the loan.
     enum class WhenEmptyBefore { clear, keepText };
 
+    // How far a target whose loan is not over has come with its text: it has
+    // not asked for it, it keeps asking, or it has stopped asking but not
+    // answered a ping since.
+    enum class Reading { notAsked, stillAsking, notAnswering };
+
     // How long the target must have made no request, and have run without
     // one after answering a ping, for its reading to have ended.
     static constexpr std::chrono::milliseconds quietTime{250};
+
+    // How long after its key an application whose window can be neither
+    // pinged nor told from its process counts as having handled the key.
+    static constexpr std::chrono::seconds handlingTimeWithoutSigns{5};
 
     // Puts `text` in `selections` in place of what they held, which is saved,
     // unless an earlier loan still holds them: then what that one saved is
@@ -61,14 +82,14 @@ public:
                            PasteTarget target = {});
 
     // The loan of an earlier paste into the target's process (or, when that
-    // cannot be told, its window) that is not over yet, if any: a paste key
-    // for it may still read a text, so no other goes there meanwhile. Needs
-    // no clipboard before the first loan, and finds none then.
+    // cannot be told, its window) that is not over yet, if any: its paste key
+    // may still read a text, so no other key goes there meanwhile. Needs no
+    // clipboard before the first loan, and finds none then.
     static std::optional<ClipboardLoan> notOverFor(const PasteTarget& target);
 
     // Adds `text` to the end of the lent text when the paste key went to the
-    // window of `target` and the application has not asked for the text
-    // since, so that its one read brings both; tells whether it did.
+    // window of `target`, which has not handled it yet, and the text is still
+    // lent, so that its one read brings both; tells whether it did.
     bool append(const std::string& text, const PasteTarget& target) const;
 
     // Waits until an application's first request for the lent text (its forms
@@ -80,23 +101,37 @@ public:
     // the requests; on the main thread it returns false at once. Any thread.
     bool waitForFirstRequest(std::chrono::milliseconds limit) const;
 
+    // Waits until the target has shown that it runs since the loan was made
+    // (it answered a ping sent then), or `limit` has passed, or `stop` was
+    // asked for; tells whether it has. A stopped application takes in a
+    // selection's new owner only once it runs again, and a GTK terminal that
+    // handles its paste key before it has asked for the new owner's forms
+    // pastes nothing. True at once for a target that cannot be pinged. As
+    // waitForFirstRequest() on threads. Any thread.
+    bool waitUntilRunning(std::chrono::milliseconds limit, std::stop_token stop = {}) const;
+
     // Right before the paste key is pressed: from now on the target's
-    // requests are its reading.
+    // requests are its reading, and its process's running is watched.
     void expectPaste() const;
 
-    // Once the paste key is out: the saved contents are given back no sooner
-    // than `delay` from now, once every loan out is over, leaving an empty
-    // selection as `whenEmpty` says. Gives nothing back to a selection where
-    // something else has been put meanwhile, which is the user's now.
+    // Once the paste key is out: the saved contents of each selection are
+    // given back no sooner than `delay` from now, once no loan out holds it,
+    // leaving an empty selection as `whenEmpty` says. Gives nothing back to a
+    // selection that another client owns, which is the user's now.
     void giveBack(std::chrono::milliseconds delay, WhenEmptyBefore whenEmpty) const;
+
+    // Calls `report` with the lent text on the main thread if the target
+    // handles its key without asking for the text, which was then not pasted.
+    void whenHandledUnread(std::function<void(const std::string& text)> report) const;
 
     // Cancels the loan whose paste key never went out: the saved contents come
     // back now, as they were, unless other loans are out.
     void giveBackNow() const;
 
-    // Calls `report` on the main thread once `limit` has passed when the
-    // target has not read the text by then and the loan is not over.
-    void whenNotReadWithin(std::chrono::milliseconds limit, std::function<void()> report) const;
+    // Calls `report` on the main thread once `limit` has passed when the loan
+    // is not over by then and its text is still lent, telling how far the
+    // target has come.
+    void whenNotReadWithin(std::chrono::milliseconds limit, std::function<void(Reading)> report) const;
 
     // Waits until the loan is over, or `limit` has passed, or `stop` was asked
     // for; tells whether it is over. As waitForFirstRequest() on threads. Any

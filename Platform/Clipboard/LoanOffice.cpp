@@ -2,6 +2,7 @@
 
 #include "Platform/Clipboard/ClipboardMode.h"
 #include "Platform/Clipboard/ClipboardReader.h"
+#include "Platform/Desktop/ProcessActivity.h"
 
 #include <QCoreApplication>
 #include <QMimeData>
@@ -52,8 +53,14 @@ LoanOffice& LoanOffice::shared()
 LoanOffice::LoanOffice(QCoreApplication& application) : QObject(&application)
 {
     watchClipboardReaders();
-    // Queued: a new loan replaces the lent text of the one before.
-    connect(&systemClipboard(), &QClipboard::changed, this, &LoanOffice::selectionChanged, Qt::QueuedConnection);
+    // Queued, so that a loan taking a selection has recorded its text first.
+    connect(
+        &systemClipboard(), &QClipboard::changed, this,
+        [this](QClipboard::Mode mode) {
+            if (mode != QClipboard::FindBuffer)
+                selectionLost(mode == QClipboard::Selection ? Selection::primary : Selection::clipboard);
+        },
+        Qt::QueuedConnection);
 }
 
 QVariant LentText::retrieveData(const QString& type, QMetaType as) const
@@ -71,30 +78,55 @@ QVariant LentText::retrieveData(const QString& type, QMetaType as) const
 
 void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_list<Selection> selections)
 {
+    // Its events tell when the user copies something.
+    windowWatch();
     QClipboard& clipboard = systemClipboard();
+    bool changedHands = false;
     for (const Selection selection : selections) {
         if (!hasSelection(selection))
             continue;
         Lending& lending = lendingOf(selection);
-        if (!textStillThere(selection))
+        // A selection whose lent text is still there keeps its ownership: the
+        // readers of earlier loans stamp their requests with the time of their
+        // key, which a new ownership would make too old to answer.
+        if (!textStillThere(selection)) {
             lending.saved = clipboardContents(selection);
-        auto* text = new LentText(selection, loan);
-        clipboard.setMimeData(text, clipboardMode(selection));
-        lending.text = text;
+            auto* text = new LentText(selection, loan);
+            clipboard.setMimeData(text, clipboardMode(selection));
+            lending.text = text;
+            changedHands = true;
+        }
         loan->selections.push_back(selection);
     }
+    // Applications ask for the forms only when a selection changes hands.
+    if (!changedHands)
+        loan->markAnswered();
     loans_.push_back(loan);
 }
 
-void LoanOffice::watchTarget(LoanState& loan)
+void LoanOffice::watchTarget(const std::shared_ptr<LoanState>& loan)
 {
     WindowWatch* watch = windowWatch();
-    if (!watch || !loan.target.window)
+    if (!watch || !loan->target.window) {
+        loan->markRunning();
         return;
-    if (watch->watch(*loan.target.window))
-        loan.pingWindow = watch->pingableWindow(*loan.target.window);
+    }
+    if (watch->watch(*loan->target.window))
+        loan->pingWindow = watch->pingableWindow(*loan->target.window);
+    if (loan->pingWindow)
+        pingIfDue(loan);
+    else
+        loan->markRunning();
     // Waiting for the replies may have taken events in.
     QMetaObject::invokeMethod(this, &LoanOffice::readWindowEvents, Qt::QueuedConnection);
+}
+
+void LoanOffice::expectPaste(LoanState& loan)
+{
+    loan.expectingPaste = true;
+    if (loan.target.process)
+        if (const std::optional<ProcessActivity> activity = processActivity(*loan.target.process))
+            loan.waitsBeforeKey = activity->waits;
 }
 
 std::optional<std::shared_ptr<LoanState>> LoanOffice::notOverFor(const PasteTarget& target) const
@@ -148,19 +180,25 @@ void LoanOffice::keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::m
         return;
     }
     loan->keyIsOut = true;
+    loan->keyOutAt = Clock::now();
     pingIfDue(loan);
-    endIfRead(loan);
+    endIfHandled(loan);
 }
 
-// A ping answered after the target's last request and after the paste key
-// shows that it has handled the key: events come to it in order.
+// Events come to an application in order: a round of pings answered shows
+// that it has handled what came before it, the selection's new owner at the
+// loan, the paste key and its requests after it.
 void LoanOffice::pingIfDue(const std::shared_ptr<LoanState>& loan)
 {
     WindowWatch* watch = windowWatch();
-    if (!watch || !loan->pingWindow || !loan->keyIsOut || !loan->hasBeenAsked || loan->pingSentAt)
+    if (!watch || !loan->pingWindow || loan->pingIsOut)
         return;
     watch->ping(*loan->pingWindow);
-    loan->pingSentAt = Clock::now();
+    loan->pingIsOut = true;
+    if (!loan->roundStartedAt) {
+        loan->roundStartedAt = Clock::now();
+        loan->firstPingAnswered = false;
+    }
 }
 
 void LoanOffice::readWindowEvents()
@@ -169,17 +207,33 @@ void LoanOffice::readWindowEvents()
         return;
     const auto now = Clock::now();
     for (const WindowWatch::Event& event : windowWatch_->readEvents()) {
+        if (event.kind == WindowWatch::Event::Kind::selectionTaken) {
+            // Qt keeps believing it owns a selection that a client has taken
+            // with a time stamp not later than its own.
+            selectionLost(Selection::clipboard);
+            selectionLost(Selection::primary);
+            continue;
+        }
         for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
             if (event.kind == WindowWatch::Event::Kind::destroyed) {
                 if (loan->target.window == event.window)
                     end(loan);
-            } else if (loan->pingSentAt && loan->pingWindow == event.window) {
-                if (*std::exchange(loan->pingSentAt, std::nullopt) >= loan->lastRequest) {
+            } else if (loan->pingIsOut && loan->pingWindow == event.window) {
+                loan->pingIsOut = false;
+                if (!std::exchange(loan->firstPingAnswered, true)) {
+                    pingIfDue(loan);
+                    continue;
+                }
+                const Clock::time_point startedAt = *std::exchange(loan->roundStartedAt, std::nullopt);
+                loan->markRunning();
+                if (!loan->keyIsOut)
+                    continue;
+                if (startedAt >= loan->keyOutAt && startedAt >= loan->lastRequest) {
                     loan->answeredAt = now;
                     checkLater(loan, now + ClipboardLoan::quietTime);
                 } else {
-                    // It asked again after this ping went out: it must answer
-                    // one sent after that.
+                    // It has asked again, or its key has gone out, since this
+                    // round began: it must answer one begun after that.
                     pingIfDue(loan);
                 }
             }
@@ -192,29 +246,65 @@ void LoanOffice::checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_
     QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()), this,
                        [this, weakLoan = std::weak_ptr(loan)] {
                            if (const std::shared_ptr<LoanState> alive = weakLoan.lock())
-                               endIfRead(alive);
+                               endIfHandled(alive);
                        });
 }
 
-// The target has read the text once it has asked for it after the key, made
-// no request for the quiet time since, and, when it can be pinged, answered a
-// ping sent after its last request no less than the quiet time ago: it would
-// have asked again by then.
-void LoanOffice::endIfRead(const std::shared_ptr<LoanState>& loan)
+// Ends the loan once its target has handled the key, having read the text or
+// not: a request in flight when the sign came has arrived a quiet time later.
+void LoanOffice::endIfHandled(const std::shared_ptr<LoanState>& loan)
 {
-    if (loan->isOver() || !loan->keyIsOut || !loan->hasBeenAsked)
+    if (loan->isOver() || !loan->keyIsOut)
         return;
-    Clock::time_point due = loan->lastRequest + ClipboardLoan::quietTime;
-    if (loan->pingWindow && windowWatch_) {
-        // The answer checks again.
-        if (!loan->answeredAt)
-            return;
-        due = std::max(due, *loan->answeredAt + ClipboardLoan::quietTime);
+    const std::optional<Clock::time_point> due = handledBy(loan);
+    if (!due)
+        return;
+    if (Clock::now() < *due) {
+        checkLater(loan, *due);
+        return;
     }
-    if (Clock::now() < due)
-        checkLater(loan, due);
-    else
-        end(loan);
+    if (!loan->hasBeenAsked && !loan->selections.empty() && loan->whenHandledUnread)
+        loan->whenHandledUnread(loan->text);
+    end(loan);
+}
+
+// When the target counts as having handled its key and made its last request,
+// if nothing changes meanwhile; none while that cannot be told yet, and a
+// check comes when it can: at the ping's answer, or a quiet time later.
+std::optional<LoanOffice::Clock::time_point> LoanOffice::handledBy(const std::shared_ptr<LoanState>& loan)
+{
+    std::optional<Clock::time_point> due;
+    if (loan->pingWindow && windowWatch_) {
+        if (loan->answeredAt)
+            due = *loan->answeredAt + ClipboardLoan::quietTime;
+    } else if (loan->hasBeenAsked) {
+        due = loan->lastRequest;
+    } else if (loan->target.process) {
+        if (hasRunPastKey(*loan))
+            due = *loan->seenWaitingAt + ClipboardLoan::quietTime;
+        else
+            checkLater(loan, Clock::now() + ClipboardLoan::quietTime);
+    } else {
+        due = loan->keyOutAt + ClipboardLoan::handlingTimeWithoutSigns;
+    }
+    if (due && loan->hasBeenAsked)
+        due = std::max(*due, loan->lastRequest + ClipboardLoan::quietTime);
+    return due;
+}
+
+// Whether the target's process, whose window cannot be pinged, has gone to
+// wait for events since its key and is waiting now: it has taken in what was
+// waiting for it, the key included. A process gone has nothing to handle.
+bool LoanOffice::hasRunPastKey(LoanState& loan)
+{
+    const std::optional<ProcessActivity> activity = processActivity(*loan.target.process);
+    const bool ranPast =
+        !activity || (activity->waiting && (!loan.waitsBeforeKey || activity->waits > *loan.waitsBeforeKey));
+    if (!ranPast)
+        loan.seenWaitingAt.reset();
+    else if (!loan.seenWaitingAt)
+        loan.seenWaitingAt = Clock::now();
+    return ranPast;
 }
 
 void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
@@ -231,54 +321,57 @@ void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
     giveBackIfDue();
 }
 
-// Once no loan is out, no paste key can read a lent text any more: what the
-// selections held before comes back.
+// Once no loan out holds a selection, no paste key can read a lent text there
+// any more: what it held before comes back.
 void LoanOffice::giveBackIfDue()
 {
-    if (!loans_.empty())
-        return;
     const auto now = Clock::now();
-    if (now < giveBackNotBefore_) {
-        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(giveBackNotBefore_ - now), this,
-                           &LoanOffice::giveBackIfDue);
-        return;
-    }
+    bool later = false;
     for (const Selection selection : {Selection::clipboard, Selection::primary}) {
         Lending& lending = lendingOf(selection);
-        if (!lending.saved)
+        if (!lending.saved || isLent(selection))
             continue;
+        if (now < giveBackNotBefore_) {
+            later = true;
+            continue;
+        }
         const std::vector<ClipboardItem> saved = *std::exchange(lending.saved, std::nullopt);
         const bool keepText = saved.empty() && lending.whenEmpty == ClipboardLoan::WhenEmptyBefore::keepText;
         if (textStillThere(selection) && !keepText)
             setClipboardContents(saved, selection);
         lending.text = nullptr;
     }
+    if (later)
+        QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(giveBackNotBefore_ - now), this,
+                           &LoanOffice::giveBackIfDue);
+}
+
+bool LoanOffice::isLent(Selection selection) const
+{
+    return std::any_of(loans_.begin(), loans_.end(), [&](const auto& loan) {
+        return std::find(loan->selections.begin(), loan->selections.end(), selection) != loan->selections.end();
+    });
 }
 
 bool LoanOffice::textStillThere(Selection selection)
 {
     const Lending& lending = lendingOf(selection);
-    QClipboard& clipboard = systemClipboard();
-    const QClipboard::Mode mode = clipboardMode(selection);
-    const bool owned = mode == QClipboard::Selection ? clipboard.ownsSelection() : clipboard.ownsClipboard();
-    return lending.text && owned && clipboard.mimeData(mode) == lending.text;
+    return lending.text && systemClipboard().mimeData(clipboardMode(selection)) == lending.text &&
+           ownsSelection(selection);
 }
 
-// Something else copied in a selection is the user's: it stays, and a loan
-// that holds no selection any more is over.
-void LoanOffice::selectionChanged(QClipboard::Mode mode)
+// Something else copied in a selection is the user's: it stays, and no loan
+// holds that selection any more. A loan that holds none stays out until its
+// key has been handled, which pastes the user's copy.
+void LoanOffice::selectionLost(Selection selection)
 {
-    const Selection selection = mode == QClipboard::Selection ? Selection::primary : Selection::clipboard;
-    if (mode == QClipboard::FindBuffer || textStillThere(selection))
-        return;
     Lending& lending = lendingOf(selection);
+    if (!lending.text || textStillThere(selection))
+        return;
     lending.saved.reset();
     lending.text = nullptr;
-    for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
+    for (const std::shared_ptr<LoanState>& loan : loans_)
         std::erase(loan->selections, selection);
-        if (loan->selections.empty())
-            end(loan);
-    }
 }
 
 WindowWatch* LoanOffice::windowWatch()
@@ -288,6 +381,11 @@ WindowWatch* LoanOffice::windowWatch()
             windowWatch_.emplace();
         } catch (const X11Unavailable&) {
             return nullptr;
+        }
+        try {
+            windowWatch_->watchSelections();
+        } catch (const X11Unavailable&) {
+            // Then Qt alone tells of the user's copies.
         }
         windowEvents_ = std::make_unique<QSocketNotifier>(windowWatch_->fileDescriptor(), QSocketNotifier::Read);
         connect(windowEvents_.get(), &QSocketNotifier::activated, this, &LoanOffice::readWindowEvents);

@@ -28,7 +28,8 @@ public:
     static LoanOffice* existing() { return office_; }
 
     void lend(const std::shared_ptr<LoanState>& loan, std::initializer_list<Selection> selections);
-    void watchTarget(LoanState& loan);
+    void watchTarget(const std::shared_ptr<LoanState>& loan);
+    void expectPaste(LoanState& loan);
 
     std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
     std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
@@ -52,12 +53,15 @@ private:
 
     Lending& lendingOf(Selection selection) { return lendings_[selection == Selection::primary ? 1 : 0]; }
     bool textStillThere(Selection selection);
-    void selectionChanged(QClipboard::Mode mode);
+    bool isLent(Selection selection) const;
+    void selectionLost(Selection selection);
     WindowWatch* windowWatch();
     void readWindowEvents();
     void pingIfDue(const std::shared_ptr<LoanState>& loan);
     void checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_point when);
-    void endIfRead(const std::shared_ptr<LoanState>& loan);
+    void endIfHandled(const std::shared_ptr<LoanState>& loan);
+    std::optional<Clock::time_point> handledBy(const std::shared_ptr<LoanState>& loan);
+    bool hasRunPastKey(LoanState& loan);
     void giveBackIfDue();
 
     std::array<Lending, 2> lendings_;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -13,7 +14,7 @@
 
 namespace Platform {
 
-// One loan. The main thread keeps all but the two marks, which other threads
+// One loan. The main thread keeps all but the three marks, which other threads
 // wait for.
 class LoanState {
 public:
@@ -23,16 +24,39 @@ public:
 
     std::string text;
     const PasteTarget target;
-    std::vector<Selection> selections; // those that still hold a lent text
+    std::vector<Selection> selections; // those that still hold its text
     std::optional<std::uint32_t> pingWindow;
     bool expectingPaste = false; // the target's requests are its reading
     bool keyIsOut = false;
+    Clock::time_point keyOutAt;
     bool hasBeenAsked = false; // by the target since the paste was expected
     Clock::time_point lastRequest;
-    // When the ping not yet answered went out, if one did: one at a time.
-    std::optional<Clock::time_point> pingSentAt;
-    // When the target answered a ping sent after its last request.
+    // Whether a ping is out: one at a time. Pings go in rounds of two, the
+    // second sent when the first is answered: an application may answer a
+    // ping as it takes it in, before it handles the events that came with
+    // it, but the second comes after those.
+    bool pingIsOut = false;
+    // When the first ping of the round under way went out, and whether it
+    // has been answered.
+    std::optional<Clock::time_point> roundStartedAt;
+    bool firstPingAnswered = false;
+    // When the target answered a round of pings started after its key and its
+    // last request.
     std::optional<Clock::time_point> answeredAt;
+    // For a target that cannot be pinged: how often its process had gone to
+    // wait right before the key, and since when it has been seen waiting
+    // again after that.
+    std::optional<std::uint64_t> waitsBeforeKey;
+    std::optional<Clock::time_point> seenWaitingAt;
+    // Told the text when the target handles its key without asking for it.
+    std::function<void(const std::string&)> whenHandledUnread;
+
+    // Whether the target may still handle its key: until then a text joining
+    // this one is read with it.
+    bool keyMayStillBeHandled() const
+    {
+        return keyIsOut && !hasBeenAsked && !answeredAt && !seenWaitingAt && !selections.empty();
+    }
 
     // Whether a request by `reader` is the target's.
     bool isTargetRequest(const std::optional<pid_t>& reader) const
@@ -40,7 +64,20 @@ public:
         return !target.process || reader == target.process;
     }
 
+    // How far the target has come with its text.
+    ClipboardLoan::Reading reading() const
+    {
+        if (!hasBeenAsked)
+            return ClipboardLoan::Reading::notAsked;
+        if (pingWindow && !answeredAt && Clock::now() - lastRequest >= ClipboardLoan::quietTime)
+            return ClipboardLoan::Reading::notAnswering;
+        return ClipboardLoan::Reading::stillAsking;
+    }
+
     void markAnswered() { mark(answered_); }
+    // The target has run since the loan was made: it answered the pings sent
+    // then.
+    void markRunning() { mark(running_); }
     void markOver() { mark(over_); }
 
     bool isOver() const
@@ -53,6 +90,12 @@ public:
     {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, limit, [&] { return answered_; });
+    }
+
+    bool waitUntilRunning(std::chrono::milliseconds limit, std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, stop, limit, [&] { return running_; });
     }
 
     bool waitUntilOver(std::chrono::milliseconds limit, std::stop_token stop)
@@ -72,6 +115,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable_any changed_;
     bool answered_ = false;
+    bool running_ = false;
     bool over_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/FrontmostApplication.h"
 
 #include "Platform/Desktop/TerminalEmulators.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
 
 #include <cstring>
@@ -44,16 +45,44 @@ std::optional<std::string> desktopEntryId(X11Connection& connection, xcb_window_
     return std::nullopt;
 }
 
+// The window a property of `window` names, such as the root's `_NET_ACTIVE_WINDOW`.
+std::optional<xcb_window_t> windowNamedBy(X11Connection& connection, xcb_window_t window, std::string_view name)
+{
+    auto named = property(connection, window, connection.atom(name), XCB_ATOM_WINDOW);
+    if (!named || named->format != 32 || xcb_get_property_value_length(named.get()) < 4)
+        return std::nullopt;
+    xcb_window_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(named.get()), sizeof value);
+    if (value == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<xcb_window_t> activeWindowOf(X11Connection& connection)
 {
-    auto active = property(connection, connection.root(), connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4)
-        return std::nullopt;
-    xcb_window_t window = 0;
-    std::memcpy(&window, xcb_get_property_value(active.get()), sizeof window);
-    if (window == XCB_WINDOW_NONE)
-        return std::nullopt;
-    return window;
+    return windowNamedBy(connection, connection.root(), "_NET_ACTIVE_WINDOW");
+}
+
+// The deepest viewable window under the pointer, the root when the pointer is
+// over no window; none when the server did not answer.
+std::optional<xcb_window_t> windowUnderPointer(const X11Connection& connection)
+{
+    xcb_window_t window = connection.root();
+    for (;;) {
+        const auto pointer = connection.reply(xcb_query_pointer_reply, xcb_query_pointer(connection.raw(), window));
+        if (!pointer) {
+            // The window closed between two queries, and the pointer is over
+            // another one now.
+            if (window != connection.root() && pointer.error()->code == XCB_WINDOW) {
+                window = connection.root();
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (pointer->child == XCB_WINDOW_NONE)
+            return window;
+        window = pointer->child;
+    }
 }
 
 } // namespace
@@ -105,17 +134,47 @@ std::optional<std::uint32_t> activeWindow()
     }
 }
 
+std::optional<std::uint32_t> focusWindowOf(const X11Connection& connection)
+{
+    const auto focus = connection.reply(xcb_get_input_focus_reply, xcb_get_input_focus(connection.raw()));
+    if (!focus)
+        return std::nullopt;
+    if (focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus->focus != connection.root())
+        return focus->focus;
+    const std::optional<xcb_window_t> underPointer = windowUnderPointer(connection);
+    if (underPointer == connection.root())
+        return XCB_WINDOW_NONE;
+    return underPointer;
+}
+
 std::optional<std::uint32_t> focusWindow()
 {
     try {
-        X11Connection& connection = X11Connection::shared();
-        const auto focus = connection.reply(xcb_get_input_focus_reply, xcb_get_input_focus(connection.raw()));
-        if (!focus || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == XCB_WINDOW_NONE)
+        const std::optional<std::uint32_t> window = focusWindowOf(X11Connection::shared());
+        if (window == XCB_WINDOW_NONE)
             return std::nullopt;
-        return focus->focus;
+        return window;
     } catch (const X11Unavailable&) {
         return std::nullopt;
     }
+}
+
+bool isApplicationWindow(std::uint32_t window)
+{
+    X11Connection* connection = nullptr;
+    try {
+        connection = &X11Connection::shared();
+    } catch (const X11Unavailable&) {
+        return true;
+    }
+    if (window == connection->root())
+        return false;
+    const std::optional<xcb_window_t> check =
+        windowNamedBy(*connection, connection->root(), "_NET_SUPPORTING_WM_CHECK");
+    if (!check)
+        return true;
+    const std::optional<pid_t> windowManager = windowProcess(*check);
+    return !windowManager || windowProcess(window) != windowManager;
 }
 
 } // namespace Platform

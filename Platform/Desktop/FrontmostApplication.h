@@ -30,10 +30,23 @@ std::optional<FrontmostApplication> frontmostApplication();
 // desktop session or no active window. Any thread.
 std::optional<std::uint32_t> activeWindow();
 
-// The window that key presses go to now (the X input focus): the active window
-// or one inside it. None when there is no desktop session, or no window has
-// the focus (the keys then go to the window below the pointer, or nowhere).
-// Any thread.
+class X11Connection;
+
+// The window a key pressed now reaches: the X input focus window; but while
+// the focus is PointerRoot or the root window, the server sends keys to the
+// window under the pointer, so then the deepest viewable window there. None
+// when there is no desktop session, the focus is None, or the key would reach
+// the root itself (the pointer is over no window). Any thread.
 std::optional<std::uint32_t> focusWindow();
+// The same asked over `connection`: 0 (None) when a key reaches no window;
+// none when the server did not answer.
+std::optional<std::uint32_t> focusWindowOf(const X11Connection& connection);
+
+// Whether a key that reaches `window` reaches an application: not when it is
+// the root window or a window of the window manager's own (Openbox, for one,
+// gives the focus to such a window when the focused window closes). True when
+// the window manager, or the process that made either window, cannot be told.
+// Any thread.
+bool isApplicationWindow(std::uint32_t window);
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "Platform/Desktop/WindowWatch.h"
 
+#include <xcb/xfixes.h>
+
 #include <algorithm>
 
 namespace Platform {
@@ -7,13 +9,20 @@ namespace Platform {
 WindowWatch::WindowWatch()
     : protocols_(connection_.atom("WM_PROTOCOLS")), pingProtocol_(connection_.atom("_NET_WM_PING"))
 {
-    // Answers to pings go to the root window, for the clients that listen to
-    // what happens to the root's children (GTK sends them so) or to the root
-    // itself (Qt does).
-    const std::uint32_t rootEvents = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const std::uint32_t rootEvents = eventsOf(connection_.root(), false);
     if (const auto error = connection_.check(xcb_change_window_attributes_checked(connection_.raw(), connection_.root(),
                                                                                   XCB_CW_EVENT_MASK, &rootEvents)))
         throw X11Unavailable("Cannot watch the windows of the X display: " + error->description());
+}
+
+std::uint32_t WindowWatch::eventsOf(xcb_window_t window, bool watched) const
+{
+    // Answers to pings go to the root window, for the clients that listen to
+    // what happens to the root's children (GTK sends them so) or to the root
+    // itself (Qt does): the root always keeps both.
+    if (window == connection_.root())
+        return XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    return watched ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : XCB_EVENT_MASK_NO_EVENT;
 }
 
 std::optional<xcb_window_t> WindowWatch::pingableWindow(xcb_window_t window)
@@ -41,16 +50,16 @@ std::optional<xcb_window_t> WindowWatch::pingableWindow(xcb_window_t window)
 
 bool WindowWatch::watch(xcb_window_t window)
 {
-    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const std::uint32_t events = eventsOf(window, true);
     return !connection_.check(
         xcb_change_window_attributes_checked(connection_.raw(), window, XCB_CW_EVENT_MASK, &events));
 }
 
 void WindowWatch::unwatch(xcb_window_t window)
 {
-    const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    const std::uint32_t events = eventsOf(window, false);
     // A window gone meanwhile sends an error among the events, which is dropped.
-    xcb_change_window_attributes(connection_.raw(), window, XCB_CW_EVENT_MASK, &none);
+    xcb_change_window_attributes(connection_.raw(), window, XCB_CW_EVENT_MASK, &events);
     connection_.flush();
 }
 
@@ -68,18 +77,44 @@ void WindowWatch::ping(xcb_window_t window)
     connection_.flush();
 }
 
+void WindowWatch::watchSelections()
+{
+    if (xfixesEvents_)
+        return;
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_.raw(), &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        throw X11Unavailable("The X server cannot tell who takes a selection: it lacks the XFIXES extension");
+    // The extension answers nothing before a client has said which version it
+    // speaks.
+    connection_.reply(xcb_xfixes_query_version_reply,
+                      xcb_xfixes_query_version(connection_.raw(), XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION));
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"})
+        xcb_xfixes_select_selection_input(connection_.raw(), connection_.root(), connection_.atom(selection),
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    connection_.flush();
+    xfixesEvents_ = xfixes->first_event;
+}
+
 std::vector<WindowWatch::Event> WindowWatch::readEvents()
 {
     std::vector<Event> events;
     while (const X11Owned<xcb_generic_event_t> event = connection_.pollForEvent()) {
-        switch (event->response_type & 0x7f) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (xfixesEvents_ && type == *xfixesEvents_ + XCB_XFIXES_SELECTION_NOTIFY) {
+            events.push_back({Event::Kind::selectionTaken,
+                              reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event.get())->owner});
+            continue;
+        }
+        switch (type) {
         case XCB_DESTROY_NOTIFY:
             events.push_back(
                 {Event::Kind::destroyed, reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window});
             break;
         case XCB_CLIENT_MESSAGE: {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
-            if (message->type == protocols_ && message->format == 32 && message->data.data32[0] == pingProtocol_)
+            // The window manager's pings carry a time of their own.
+            if (message->type == protocols_ && message->format == 32 && message->data.data32[0] == pingProtocol_ &&
+                message->data.data32[1] == XCB_CURRENT_TIME)
                 events.push_back({Event::Kind::answered, message->data.data32[2]});
             break;
         }

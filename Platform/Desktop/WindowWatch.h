@@ -4,16 +4,18 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace Platform {
 
 // Watches windows of other applications on a connection of its own: when one
-// is destroyed (as all of a program's windows are when it exits), and whether
-// the program behind one still handles its events, which it shows by answering
-// a ping (_NET_WM_PING), the question window managers ask to find hung
-// applications. One thread uses it: the one that reads the events whenever
+// is destroyed (as all of a program's windows are when it exits), whether the
+// program behind one still handles its events, which it shows by answering a
+// ping (_NET_WM_PING), the question window managers ask to find hung
+// applications, and when another client takes the clipboard or the primary
+// selection. One thread uses it: the one that reads the events whenever
 // fileDescriptor() is readable, and after each of its other calls, which may
 // have taken events in while waiting for a reply.
 class WindowWatch {
@@ -28,18 +30,27 @@ public:
     std::optional<xcb_window_t> pingableWindow(xcb_window_t window);
 
     // From now on, until unwatch(), readEvents() tells when `window` is
-    // destroyed; false when it is gone already.
+    // destroyed; false when it is gone already. Watching the root window
+    // keeps what the watch listens to there for the answers to pings.
     bool watch(xcb_window_t window);
     void unwatch(xcb_window_t window);
 
     // Pings `window` (one pingableWindow() gave); readEvents() tells when an
     // answer comes. The ping carries no time stamp of its own (the current
-    // time), which programs may take as the server's time.
+    // time), which programs may take as the server's time, and which tells
+    // its answers from those to the window manager's pings.
     void ping(xcb_window_t window);
 
+    // From now on readEvents() tells whenever a client takes the clipboard or
+    // the primary selection, this program included. Throws X11Unavailable when
+    // the server cannot tell (it lacks the XFIXES extension).
+    void watchSelections();
+
     struct Event {
-        enum class Kind { destroyed, answered };
+        enum class Kind { destroyed, answered, selectionTaken };
         Kind kind;
+        // The window destroyed or answering; for a selection taken, its new
+        // owner.
         xcb_window_t window;
         bool operator==(const Event&) const = default;
     };
@@ -49,9 +60,14 @@ public:
     std::vector<Event> readEvents();
 
 private:
+    // What the watch listens to on `window`.
+    std::uint32_t eventsOf(xcb_window_t window, bool watched) const;
+
     X11Connection connection_;
     xcb_atom_t protocols_;
     xcb_atom_t pingProtocol_;
+    // The first event number of XFIXES, once the selections are watched.
+    std::optional<std::uint8_t> xfixesEvents_;
 };
 
 } // namespace Platform

@@ -134,7 +134,8 @@ void runOnMainThread(std::function<void()> call)
     MainThreadQueue::shared().push(std::move(call));
 }
 
-bool runOnMainThreadAndWait(const std::function<void()>& call, std::chrono::milliseconds timeLimit)
+bool runOnMainThreadAndWait(const std::function<void()>& call, std::chrono::milliseconds timeLimit,
+                            std::stop_token stop)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
@@ -149,7 +150,7 @@ bool runOnMainThreadAndWait(const std::function<void()>& call, std::chrono::mill
     struct Handover {
         enum State { queued, running, finished, dropped, abandoned };
         std::mutex mutex;
-        std::condition_variable changed;
+        std::condition_variable_any changed;
         State state = queued;
         std::exception_ptr failure;
 
@@ -190,7 +191,7 @@ bool runOnMainThreadAndWait(const std::function<void()>& call, std::chrono::mill
     });
 
     std::unique_lock lock(handover->mutex);
-    if (!handover->changed.wait_for(lock, timeLimit, [&] { return handover->state != Handover::queued; }))
+    if (!handover->changed.wait_for(lock, stop, timeLimit, [&] { return handover->state != Handover::queued; }))
         handover->state = Handover::abandoned;
     handover->changed.wait(lock, [&] { return handover->state != Handover::running; });
     if (handover->failure)

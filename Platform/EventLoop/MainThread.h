@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <utility>
 
 namespace Platform {
@@ -21,8 +22,10 @@ void runOnMainThread(std::function<void()> call);
 // thread itself it runs at once. Returns false, and `call` never runs, when no
 // application object exists or goes away before running it, or when the main
 // thread has not come to it within `timeLimit` (it is busy, or its event loop
-// has ended). What `call` throws is thrown here.
-bool runOnMainThreadAndWait(const std::function<void()>& call, std::chrono::milliseconds timeLimit);
+// has ended) or `stop` is asked for first: a main thread that is ending the
+// program may be waiting for the caller. What `call` throws is thrown here.
+bool runOnMainThreadAndWait(const std::function<void()>& call, std::chrono::milliseconds timeLimit,
+                            std::stop_token stop = {});
 
 // As above, but dropped when `receiver` is destroyed before the call runs.
 // `receiver` must be alive when this is called.

@@ -1,5 +1,6 @@
 #include "Platform/Input/SyntheticKeyboard.h"
 
+#include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/Input/CharacterKeysym.h"
 #include "Platform/Input/KeyboardLocks.h"
@@ -169,10 +170,10 @@ void SyntheticKeyboard::press(xcb_keysym_t key, std::span<const xcb_keysym_t> mo
 
 xcb_window_t SyntheticKeyboard::focusWindow() const
 {
-    auto focus = shared_.connection.reply(xcb_get_input_focus_reply, xcb_get_input_focus(shared_.connection.raw()));
-    if (!focus)
+    const std::optional<std::uint32_t> window = focusWindowOf(shared_.connection);
+    if (!window)
         throw SyntheticInputError("Cannot ask the X server which window has the keyboard focus");
-    return focus->focus;
+    return *window;
 }
 
 void SyntheticKeyboard::type(std::string_view text, std::chrono::duration<double> pauseAfterEachCharacter,

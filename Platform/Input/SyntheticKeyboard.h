@@ -43,13 +43,14 @@ public:
     // it offers XTEST.
     static bool isAvailable();
 
-    // The window that key presses go to at this moment (the X input focus,
-    // which may also be None or PointerRoot). Throws SyntheticInputError.
+    // The window a key pressed at this moment reaches, as Platform::focusWindow()
+    // tells it (the focus, or the window under the pointer while keys follow
+    // the pointer); XCB_WINDOW_NONE when none. Throws SyntheticInputError.
     xcb_window_t focusWindow() const;
-    // From now on each press of this sequence goes out only while `window`
-    // has the keyboard focus. The check and the press happen with the display
-    // held, so no other client can move the focus between them; once the
-    // focus is elsewhere, presses throw KeyboardFocusMoved and send nothing.
+    // From now on each press of this sequence goes out only while it reaches
+    // `window`. The check and the press happen with the display held, so no
+    // other client can move the focus or the pointer between them; once the
+    // key would go elsewhere, presses throw KeyboardFocusMoved and send nothing.
     void keepToFocusWindow(xcb_window_t window) { requiredFocus_ = window; }
 
     // Throws SyntheticInputError when key presses cannot be sent.

@@ -130,6 +130,11 @@ TerminalEmulator::~TerminalEmulator()
         stop(*server_);
 }
 
+pid_t TerminalEmulator::processId() const
+{
+    return static_cast<pid_t>(server_ ? server_->processId() : terminal_.processId());
+}
+
 std::string TerminalEmulator::received() const
 {
     return fileContents(folder_ / "received");

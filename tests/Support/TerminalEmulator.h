@@ -4,6 +4,8 @@
 
 #include <QProcess>
 
+#include <sys/types.h>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +29,9 @@ public:
     TerminalEmulator& operator=(const TerminalEmulator&) = delete;
 
     static std::string name(Program program);
+
+    // The process whose windows the terminal's are: gnome-terminal's server.
+    pid_t processId() const;
 
     // What the shell has read so far.
     std::string received() const;

@@ -30,20 +30,37 @@ TestWindow::~TestWindow()
     connection.sync();
 }
 
-void activateWindow(xcb_window_t window)
+namespace {
+
+// Sends the window manager a request about `window`, as a task bar would.
+void askWindowManager(xcb_window_t window, const char* request, std::uint32_t argument)
 {
     Platform::X11Connection& connection = Platform::X11Connection::shared();
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = connection.atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2; // the request comes from a pager or task bar, which window managers obey
+    message.type = connection.atom(request);
+    message.data.data32[0] = argument;
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection.raw(), 0, connection.root(),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     connection.sync();
+}
+
+} // namespace
+
+void activateWindow(xcb_window_t window)
+{
+    // 2: the request comes from a pager or task bar, which window managers obey.
+    askWindowManager(window, "_NET_ACTIVE_WINDOW", 2);
+}
+
+void minimizeWindow(xcb_window_t window)
+{
+    const std::uint32_t iconic = 3; // IconicState
+    askWindowManager(window, "WM_CHANGE_STATE", iconic);
 }
 
 } // namespace TestSupport

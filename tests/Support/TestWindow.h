@@ -10,6 +10,10 @@ namespace TestSupport {
 // would (_NET_ACTIVE_WINDOW).
 void activateWindow(xcb_window_t window);
 
+// Asks the window manager to minimize (iconify) `window`, as a click on its
+// minimize button would.
+void minimizeWindow(xcb_window_t window);
+
 // A plain X window on the shared connection, shown at creation and destroyed
 // with the object, whose WM_CLASS is `instance` and `className`.
 class TestWindow {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -27,15 +28,28 @@ std::optional<std::string> plainText(const ClipboardContents& contents)
 } // namespace
 
 ForeignTextField::ForeignTextField(PasteReading pasteReading, std::optional<SecondRead> secondRead)
+    : ForeignTextField(Options{.pasteReading = pasteReading, .secondRead = secondRead})
+{
+}
+
+ForeignTextField::ForeignTextField(const Options& options)
 {
     QStringList arguments;
-    if (!pasteReading)
+    if (!options.pasteReading)
         arguments << "--ignore-paste";
-    else if (pasteReading->count() > 0)
-        arguments << "--paste-after" << QString::number(pasteReading->count());
-    if (secondRead)
-        arguments << (secondRead->stoppedMeanwhile ? "--stop-between-reads" : "--read-again-after")
-                  << QString::number(secondRead->after.count());
+    else if (options.pasteReading->count() > 0)
+        arguments << "--paste-after" << QString::number(options.pasteReading->count());
+    if (options.secondRead)
+        arguments << (options.secondRead->stoppedMeanwhile ? "--stop-between-reads" : "--read-again-after")
+                  << QString::number(options.secondRead->after.count());
+    if (options.stopBeforeRead)
+        arguments << "--stop-before-read" << QString::number(options.stopBeforeRead->count());
+    if (options.pastePrimaryFirst)
+        arguments << "--paste-primary-first";
+    if (options.pings == Pings::ignored)
+        arguments << "--ignore-pings";
+    else if (options.pings == Pings::none)
+        arguments << "--no-ping";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QEL_TEXT_FIELD_PATH, arguments);
     const std::string ready = nextLine();
@@ -46,10 +60,24 @@ ForeignTextField::ForeignTextField(PasteReading pasteReading, std::optional<Seco
 
 ForeignTextField::~ForeignTextField()
 {
+    resume();                     // a stopped field could not quit
     process_.closeWriteChannel(); // the field quits when its input ends
     if (!process_.waitForFinished(5000))
         process_.kill();
     process_.waitForFinished();
+}
+
+void ForeignTextField::stop()
+{
+    // A process that has ended has no id: 0 would signal the test's own group.
+    if (const pid_t process = processId(); process > 0)
+        ::kill(process, SIGSTOP);
+}
+
+void ForeignTextField::resume()
+{
+    if (const pid_t process = processId(); process > 0)
+        ::kill(process, SIGCONT);
 }
 
 void ForeignTextField::readOutput()
@@ -61,6 +89,8 @@ void ForeignTextField::readOutput()
             text_ = fromHex(std::string_view(line).substr(5));
         } else if (line.starts_with("read ")) {
             reads_.push_back(fromHex(std::string_view(line).substr(5)));
+        } else if (line.starts_with("read-primary ")) {
+            primaryReads_.push_back(fromHex(std::string_view(line).substr(13)));
         } else if (line.starts_with("key ")) {
             // "key <Qt key> <text>"
             const std::size_t space = line.find(' ', 4);
@@ -106,6 +136,12 @@ std::vector<std::string> ForeignTextField::reads()
 {
     readOutput();
     return reads_;
+}
+
+std::vector<std::string> ForeignTextField::primaryReads()
+{
+    readOutput();
+    return primaryReads_;
 }
 
 bool ForeignTextField::waitForText(const std::string& expected, std::chrono::milliseconds limit)

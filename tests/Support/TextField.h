@@ -24,8 +24,9 @@ namespace TestSupport {
 class ForeignTextField {
 public:
     // How long after its paste key the field reads the clipboard: at once, as
-    // text fields do, later, as a busy application does, or never (none), as
-    // an application that ignores the key.
+    // text fields do, later, its main thread busy meanwhile (handling no
+    // events, answering no pings) as a busy application's is, or never
+    // (none), as an application that ignores the key.
     using PasteReading = std::optional<std::chrono::milliseconds>;
 
     // How the field reads the clipboard for a paste: once, or twice this long
@@ -36,7 +37,26 @@ public:
         bool stoppedMeanwhile = false;
     };
 
+    // How the field's window takes the window manager's pings (_NET_WM_PING):
+    // answers them; lists the protocol but never answers; or does not list it,
+    // as xterm does.
+    enum class Pings { answered, ignored, none };
+
+    struct Options {
+        PasteReading pasteReading = std::chrono::milliseconds(0);
+        std::optional<SecondRead> secondRead = std::nullopt;
+        // How long the process is stopped (SIGSTOP) after its paste key, after
+        // any busy time and right before it reads.
+        std::optional<std::chrono::milliseconds> stopBeforeRead = std::nullopt;
+        // Whether its first paste takes the primary selection and leaves the
+        // clipboard unread, as a terminal does while text is selected; later
+        // ones take the clipboard.
+        bool pastePrimaryFirst = false;
+        Pings pings = Pings::answered;
+    };
+
     // Throws std::runtime_error when the field did not appear focused in time.
+    explicit ForeignTextField(const Options& options);
     explicit ForeignTextField(PasteReading pasteReading = std::chrono::milliseconds(0),
                               std::optional<SecondRead> secondRead = std::nullopt);
     ~ForeignTextField();
@@ -60,10 +80,17 @@ public:
     };
     // The keys pressed so far, in order.
     std::vector<KeyPress> keyPresses();
-    // What each read of a field that reads twice gave, in order.
+    // What each read of the clipboard gave, in order, for a field that reads
+    // twice or pastes the primary selection first; and what each read of the
+    // primary selection gave.
     std::vector<std::string> reads();
+    std::vector<std::string> primaryReads();
     // The process behind the field.
     pid_t processId() const { return static_cast<pid_t>(process_.processId()); }
+    // Stops (SIGSTOP) and continues (SIGCONT) the process, as the scheduler
+    // may at any moment.
+    void stop();
+    void resume();
 
     // Makes the process own the clipboard with sampleClipboard(), or with
     // `text` alone, as a user copying there would.
@@ -102,6 +129,7 @@ private:
     std::string text_;
     std::vector<KeyPress> keyPresses_;
     std::vector<std::string> reads_;
+    std::vector<std::string> primaryReads_;
     xcb_window_t window_ = 0;
 };
 

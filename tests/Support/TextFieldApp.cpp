@@ -4,15 +4,26 @@
 // Standard output, one line each: "ready <window id>" once the field has the
 // keyboard focus; "text <hex>" with the field's whole text (UTF-8, in hex)
 // after every change; "key <Qt key, hex> <text, hex>" for each key pressed in
-// the field other than a modifier key. With "--paste-after <ms>" the field
-// reads the clipboard that long after each paste key, as a busy application
-// does; with "--ignore-paste" it never does. With "--read-again-after <ms>" it
-// reads the clipboard's text, then again that long later, its events handled
-// meanwhile, and pastes what the second read gave, as terminals that ask
-// twice do; with "--stop-between-reads <ms>" it stops (SIGSTOP) for that long
-// between the two reads, as a process descheduled in the middle of its read
-// is. Each such read is reported as "read <hex>". Commands on standard input,
-// one per line:
+// the field other than a modifier key, written as soon as the key comes.
+// How it takes its paste key:
+// - "--paste-after <ms>": its main thread is busy that long (handles no
+//   events, answers no pings), then it pastes, as a busy application does;
+// - "--ignore-paste": it never pastes, though its events are handled;
+// - "--stop-before-read <ms>": it stops (SIGSTOP) for that long, after any
+//   busy time and right before it reads, as a process descheduled then is;
+// - "--read-again-after <ms>": it reads the clipboard's text, then again that
+//   long later, its events handled meanwhile, and pastes what the second read
+//   gave, as terminals that ask twice do; with "--stop-between-reads <ms>" it
+//   stops (SIGSTOP) for that long between the two reads instead;
+// - "--paste-primary-first": its first paste pastes the primary selection
+//   without reading the clipboard, as a terminal does while text is selected;
+//   later ones paste the clipboard.
+// The reads of a field that reads twice or pastes the primary selection first
+// are reported as "read <hex>", a read of the primary selection as
+// "read-primary <hex>". How its window takes the window manager's pings:
+// - "--no-ping": its WM_PROTOCOLS does not list _NET_WM_PING, as xterm's;
+// - "--ignore-pings": it lists _NET_WM_PING but never answers a ping.
+// Commands on standard input, one per line:
 // - "copy-sample": puts the sample clipboard on the clipboard, then answers
 //   "copied"; "copy-text <hex>" puts that text there instead;
 // - "select-text <hex>": puts that text on the primary selection, then answers
@@ -21,13 +32,16 @@
 // - "watch-clipboard": from then on reads the clipboard's text as soon as
 //   another application puts something there, as a clipboard manager does,
 //   then answers "watching";
-// - "paste": pastes into the field now, as its paste key does, then answers
-//   "pasted";
+// - "paste": pastes into the field now, as its paste key does though with no
+//   busy or stopped time, then answers "pasted";
 // - "clipboard" and "selection": answer "format <type> <hex>" for each MIME
 //   type the clipboard or the primary selection offers, then "end".
 
 #include "Support/SampleClipboard.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -39,10 +53,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -56,13 +74,22 @@ void say(const QByteArray& line)
 
 // How the field takes a paste.
 struct PasteHandling {
-    // How long after a paste key it reads the clipboard; none: never.
+    // How long its main thread is busy after a paste key before it pastes;
+    // none: it never pastes for a key.
     std::optional<std::chrono::milliseconds> after = std::chrono::milliseconds(0);
+    // How long it is stopped after a paste key, right before it reads.
+    std::optional<std::chrono::milliseconds> stoppedBeforeRead;
     // Whether it reads twice: the time between the reads, and whether it is
     // stopped meanwhile.
     std::optional<std::chrono::milliseconds> readAgainAfter;
     bool stoppedBetweenReads = false;
+    // Whether its first paste takes the primary selection in place of the
+    // clipboard.
+    bool primaryFirst = false;
 };
+
+// How the field's window takes the window manager's pings.
+enum class Pings { answered, ignored, unlisted };
 
 std::optional<std::chrono::milliseconds> milliseconds(const QStringList& arguments, const QString& option)
 {
@@ -79,18 +106,27 @@ PasteHandling pasteHandling(const QStringList& arguments)
         handling.after.reset();
     else
         handling.after = milliseconds(arguments, "--paste-after").value_or(std::chrono::milliseconds(0));
+    handling.stoppedBeforeRead = milliseconds(arguments, "--stop-before-read");
     handling.readAgainAfter = milliseconds(arguments, "--read-again-after");
     if (const auto stopped = milliseconds(arguments, "--stop-between-reads")) {
         handling.readAgainAfter = stopped;
         handling.stoppedBetweenReads = true;
     }
+    handling.primaryFirst = arguments.contains("--paste-primary-first");
     return handling;
 }
 
-QString readClipboard()
+Pings pings(const QStringList& arguments)
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    say("read " + text.toUtf8().toHex());
+    if (arguments.contains("--no-ping"))
+        return Pings::unlisted;
+    return arguments.contains("--ignore-pings") ? Pings::ignored : Pings::answered;
+}
+
+QString readClipboard(QClipboard::Mode mode)
+{
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    say((mode == QClipboard::Selection ? "read-primary " : "read ") + text.toUtf8().toHex());
     return text;
 }
 
@@ -107,28 +143,75 @@ void stopFor(std::chrono::milliseconds time)
     waitpid(child, nullptr, 0);
 }
 
-// Pastes into the field as `handling` says, then calls `done`.
-void paste(QPlainTextEdit& field, const PasteHandling& handling, const std::function<void()>& done)
+// Whether `data` offers any type: Qt 6.4's text fields crash pasting one that
+// offers none, where a clipboard with no owner pastes nothing. Qt keeps the
+// types it has asked for, so the paste asks for them no second time.
+bool offersSomething(const QMimeData* data)
 {
-    if (!handling.readAgainAfter) {
-        field.paste();
-        done();
-        return;
-    }
-    readClipboard();
-    if (handling.stoppedBetweenReads) {
-        stopFor(*handling.readAgainAfter);
-        field.insertPlainText(readClipboard());
-        done();
-        return;
-    }
-    QTimer::singleShot(*handling.readAgainAfter, &field, [&field, done] {
-        field.insertPlainText(readClipboard());
-        done();
-    });
+    return data && !data->formats().isEmpty();
 }
 
-void answer(QPlainTextEdit& field, const PasteHandling& handling, const QByteArray& command)
+// Pastes into the field as its handling says.
+class Paster {
+public:
+    Paster(QPlainTextEdit& field, PasteHandling handling)
+        : field_(field), handling_(handling), primaryNext_(handling.primaryFirst)
+    {
+    }
+
+    // Takes a paste key: the main thread stays busy, then the process stops,
+    // each as long as the handling says, then pastes. Qt stamps the read with
+    // the time of the last X event it took in, the key's or one that came in
+    // with it, since none is handled meanwhile.
+    void takeKey()
+    {
+        if (!handling_.after)
+            return;
+        std::this_thread::sleep_for(*handling_.after);
+        if (handling_.stoppedBeforeRead)
+            stopFor(*handling_.stoppedBeforeRead);
+        paste([] {});
+    }
+
+    // Pastes now, then calls `done`.
+    void paste(const std::function<void()>& done)
+    {
+        if (primaryNext_) {
+            primaryNext_ = false;
+            field_.insertPlainText(readClipboard(QClipboard::Selection));
+            done();
+            return;
+        }
+        if (!handling_.readAgainAfter) {
+            // Reported where the read of the primary selection is, to show
+            // what came after it; elsewhere reads are reported in pairs.
+            if (handling_.primaryFirst)
+                field_.insertPlainText(readClipboard(QClipboard::Clipboard));
+            else if (offersSomething(QGuiApplication::clipboard()->mimeData()))
+                field_.paste();
+            done();
+            return;
+        }
+        readClipboard(QClipboard::Clipboard);
+        if (handling_.stoppedBetweenReads) {
+            stopFor(*handling_.readAgainAfter);
+            field_.insertPlainText(readClipboard(QClipboard::Clipboard));
+            done();
+            return;
+        }
+        QTimer::singleShot(*handling_.readAgainAfter, &field_, [this, done] {
+            field_.insertPlainText(readClipboard(QClipboard::Clipboard));
+            done();
+        });
+    }
+
+private:
+    QPlainTextEdit& field_;
+    const PasteHandling handling_;
+    bool primaryNext_;
+};
+
+void answer(QPlainTextEdit& field, Paster& paster, const QByteArray& command)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (command == "copy-sample") {
@@ -153,7 +236,7 @@ void answer(QPlainTextEdit& field, const PasteHandling& handling, const QByteArr
         });
         say("watching");
     } else if (command == "paste") {
-        paste(field, handling, [] { say("pasted"); });
+        paster.paste([] { say("pasted"); });
     } else if (command == "clipboard" || command == "selection") {
         const QMimeData* data =
             clipboard->mimeData(command == "clipboard" ? QClipboard::Clipboard : QClipboard::Selection);
@@ -166,7 +249,7 @@ void answer(QPlainTextEdit& field, const PasteHandling& handling, const QByteArr
 // Reports the keys pressed in the field, and handles its paste keys.
 class KeyReporter : public QObject {
 public:
-    KeyReporter(QPlainTextEdit& field, PasteHandling handling) : field_(field), handling_(handling) {}
+    explicit KeyReporter(Paster& paster) : paster_(paster) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -176,10 +259,8 @@ protected:
             const bool modifierKey = press->key() >= Qt::Key_Shift && press->key() <= Qt::Key_ScrollLock;
             if (!modifierKey)
                 say("key " + QByteArray::number(press->key(), 16) + ' ' + press->text().toUtf8().toHex());
-            const bool asTextFieldsDo = handling_.after == std::chrono::milliseconds(0) && !handling_.readAgainAfter;
-            if (press->matches(QKeySequence::Paste) && !asTextFieldsDo) {
-                if (handling_.after)
-                    QTimer::singleShot(*handling_.after, &field_, [this] { paste(field_, handling_, [] {}); });
+            if (press->matches(QKeySequence::Paste)) {
+                paster_.takeKey();
                 return true;
             }
         }
@@ -187,8 +268,43 @@ protected:
     }
 
 private:
-    QPlainTextEdit& field_;
-    PasteHandling handling_;
+    Paster& paster_;
+};
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t interned = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return interned;
+}
+
+// Leaves _NET_WM_PING out of the protocols `window` lists, where Qt put it.
+void listNoPing(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t protocols[] = {atom(connection, "WM_DELETE_WINDOW"), atom(connection, "WM_TAKE_FOCUS")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "WM_PROTOCOLS"), XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(std::size(protocols)), protocols);
+    xcb_flush(connection);
+}
+
+// Drops the pings the process is sent before Qt can answer them.
+class PingSwallower : public QAbstractNativeEventFilter {
+public:
+    explicit PingSwallower(xcb_atom_t ping) : ping_(ping) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        return (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+               reinterpret_cast<const xcb_client_message_event_t*>(event)->data.data32[0] == ping_;
+    }
+
+private:
+    const xcb_atom_t ping_;
 };
 
 } // namespace
@@ -196,14 +312,20 @@ private:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    xcb_connection_t* connection = application.nativeInterface<QNativeInterface::QX11Application>()->connection();
     QPlainTextEdit field;
     field.setWindowTitle("qel-test-text-field");
     field.resize(480, 240);
-    const PasteHandling handling = pasteHandling(QApplication::arguments());
-    KeyReporter keyReporter(field, handling);
+    Paster paster(field, pasteHandling(QApplication::arguments()));
+    KeyReporter keyReporter(paster);
     field.installEventFilter(&keyReporter);
     QObject::connect(&field, &QPlainTextEdit::textChanged,
                      [&] { say("text " + field.toPlainText().toUtf8().toHex()); });
+
+    const Pings pinging = pings(QApplication::arguments());
+    PingSwallower pingSwallower(atom(connection, "_NET_WM_PING"));
+    if (pinging == Pings::ignored)
+        application.installNativeEventFilter(&pingSwallower);
 
     QTimer focusCheck;
     QObject::connect(&focusCheck, &QTimer::timeout, [&] {
@@ -225,10 +347,12 @@ int main(int argc, char** argv)
         }
         pending.append(buffer, count);
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
-            answer(field, handling, pending.left(end));
+            answer(field, paster, pending.left(end));
     });
 
     field.show();
+    if (pinging == Pings::unlisted)
+        listNoPing(connection, static_cast<xcb_window_t>(field.winId()));
     field.activateWindow();
     return application.exec();
 }

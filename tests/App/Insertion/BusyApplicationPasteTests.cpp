@@ -7,7 +7,9 @@
 
 #include "App/Insertion/ClipboardPaste.h"
 #include "App/Insertion/PasteInserter.h"
+#include "Platform/Clipboard/ClipboardLoan.h"
 #include "Platform/Desktop/FrontmostApplication.h"
+#include "Platform/Desktop/WindowProcess.h"
 
 #include "Dictation.h"
 #include "InsertionTest.h"
@@ -70,6 +72,22 @@ protected:
     {
         TestSupport::activateWindow(window);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == window; }));
+    }
+
+    // Until the application of `reader` has handled every paste key it was
+    // sent: no text lent to it is still out.
+    static bool keysHandled(const ForeignTextField& reader)
+    {
+        const Platform::PasteTarget target{reader.window(), Platform::windowProcess(reader.window())};
+        return TestSupport::waitUntil([&] { return !Platform::ClipboardLoan::notOverFor(target); });
+    }
+
+    // What the log says of a text whose key was handled without reading it.
+    static std::string unreadLine(const std::string& text)
+    {
+        return "The application handled the paste key without reading the pasted text, so it was not pasted (the "
+               "history has it): '" +
+               text + "'\n";
     }
 };
 
@@ -134,35 +152,155 @@ TEST_F(BusyApplicationPaste, AnApplicationReadingAfterTheLimitGetsEveryUtterance
                                                "stays on the clipboard in place of what was there before\n"));
 }
 
-TEST_F(BusyApplicationPaste, AnApplicationIgnoringThePasteKeyKeepsTheDictatedTextsLentUntilItsWindowCloses)
+// An application that answers pings but ignores its paste keys has handled
+// each key without reading: every utterance gets a key of its own, none waits
+// for a read that will not come, and the user's texts come back.
+TEST_F(BusyApplicationPaste, AWindowIgnoringItsKeysHoldsNothingUpAndTheNextFieldGetsItsUtterances)
 {
-    auto ignoring = std::make_unique<ForeignTextField>(std::nullopt);
-    Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictate(dictation, {"U1", "U2", "U3"});
-    ASSERT_TRUE(dictation.waitUntilInserted(5s));
-    EXPECT_EQ(dictation.history(), "U1 U2 U3");
-    EXPECT_EQ(ignoring->text(), "");
-    // The paste key it may still handle would paste dictated words.
-    EXPECT_EQ(field->clipboardText(), "U1 U2 U3");
-    TestSupport::saveScreenshot("ignored", ignoring->window());
-
-    // The next recording, into an application that reads, arrives whole.
     ForeignTextField reading;
-    dictate(dictation, {"U4", "U5"});
-    ASSERT_TRUE(dictation.waitUntilInserted());
-    EXPECT_EQ(dictation.history(), "U4 U5");
-    EXPECT_TRUE(reading.waitForText("U4 U5", 10s)) << reading.text();
-    TestSupport::saveScreenshot("pasted", reading.window());
-    TestSupport::waitUntil([] { return false; }, 1s);
-    EXPECT_NE(field->clipboardText(), usersText) << "a key left in the ignoring application may still paste";
+    ForeignTextField ignoring(std::nullopt);
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ignoring.keyPresses().empty(); }));
+    ASSERT_TRUE(keysHandled(ignoring));
+    dictation.say("U2");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ignoring.keyPresses().size() == 2; })) << "a key of its own";
+    EXPECT_TRUE(keysHandled(ignoring));
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+    TestSupport::saveScreenshot("ignored", ignoring.window());
 
-    ignoring.reset();
+    focus(reading.window());
+    dictation.say("U3");
+    dictation.say("U4");
+    dictation.stop();
+    EXPECT_TRUE(reading.waitForText("U3 U4", 10s)) << reading.text();
+    TestSupport::saveScreenshot("pasted", reading.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3 U4");
+    EXPECT_EQ(ignoring.text(), "");
+    EXPECT_THAT(debugLog(), testing::HasSubstr(unreadLine("U1")));
+    EXPECT_THAT(debugLog(), testing::HasSubstr(unreadLine(" U2")));
     EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
 }
 
+// A terminal pastes the primary selection, which the user has selected
+// elsewhere, where its first utterance was lent: that utterance is not pasted,
+// and the next ones are, each by a key of its own.
+TEST_F(BusyApplicationPaste, AReaderPastingTheUsersSelectionInsteadStillGetsTheNextUtterances)
+{
+    ForeignTextField primary({.pastePrimaryFirst = true});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(primary.waitForText(usersSelection, 10s)) << primary.text();
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+
+    EXPECT_TRUE(primary.waitForText(usersSelection + " U2 U3", 15s)) << primary.text();
+    TestSupport::saveScreenshot("pasted", primary.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_THAT(debugLog(), testing::HasSubstr(unreadLine("U1")));
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// An application stopped when its key comes asks for its text once it runs,
+// its request stamped with the key's time, though the user has dictated into
+// another window meanwhile: it gets its own text, and the other window its.
+TEST_F(BusyApplicationPaste, AStoppedReaderGetsItsOwnTextThoughTheUserDictatedElsewhereMeanwhile)
+{
+    ForeignTextField other;
+    ForeignTextField stopped({.stopBeforeRead = 2500ms});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !stopped.keyPresses().empty(); }));
+    focus(other.window());
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+
+    EXPECT_TRUE(other.waitForText("U2 U3", 15s)) << other.text();
+    EXPECT_TRUE(stopped.waitForText("U1", 15s)) << stopped.text();
+    TestSupport::saveScreenshot("pasted");
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// The window pasted into closes and the window manager gives the focus to a
+// window of its own: nothing is pasted there and the clipboard is left alone,
+// until the user turns to a field.
+TEST_F(BusyApplicationPaste, NothingIsPastedWhileTheFocusIsOnTheWindowManagersOwnWindow)
+{
+    ForeignTextField reading;
+    auto closing = std::make_unique<ForeignTextField>();
+    // With every other window minimized, the window manager has no other to
+    // give the focus to.
+    for (const xcb_window_t window : {field->window(), reading.window()})
+        TestSupport::minimizeWindow(window);
+    focus(closing->window());
+    closing.reset();
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        const std::optional<std::uint32_t> focused = Platform::focusWindow();
+        return focused && !Platform::isApplicationWindow(*focused);
+    }));
+
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_THAT(debugLog(),
+                testing::HasSubstr("Not pasting the text: no application's window would receive the paste key\n"));
+    EXPECT_EQ(field->clipboardText(), usersText) << "the clipboard is left alone";
+
+    focus(reading.window());
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+    EXPECT_TRUE(reading.waitForText("U2 U3", 10s)) << reading.text();
+    TestSupport::saveScreenshot("pasted", reading.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// The user copies while a busy application has not handled its key: that key
+// pastes the user's copy, which stays (or nothing, when the application asks
+// for the clipboard as it was at its key, which the copy came after: the
+// copy's owner refuses such a request), and the next utterance gets a key of
+// its own once the first is handled, never joining the text it replaced.
+TEST_F(BusyApplicationPaste, TheUsersCopyWhileAKeyIsUnhandledIsPastedOnceAndTheNextUtteranceAfterIt)
+{
+    ForeignTextField slow(3000ms);
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !slow.keyPresses().empty(); }));
+    TestSupport::waitUntil([] { return false; }, 1s);
+    field->copyText("COPIED");
+    dictation.say("U2");
+    dictation.stop();
+
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return slow.text() == "COPIED U2" || slow.text() == " U2"; }, 20s))
+        << slow.text();
+    TestSupport::saveScreenshot("pasted", slow.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2");
+    EXPECT_TRUE(keysHandled(slow));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return field->clipboardText() == "COPIED" && field->selectionText() == usersSelection; }, 10s))
+        << field->clipboardText().value_or("(nothing)");
+}
+
+// A window that has not shown it handled its key (it answers no ping) closes:
+// its text is over, and the next utterances go where the user turns.
 TEST_F(BusyApplicationPaste, AWindowClosedWithItsPasteUnreadHoldsNothingUp)
 {
-    auto closing = std::make_unique<ForeignTextField>(std::nullopt);
+    auto closing = std::make_unique<ForeignTextField>(
+        ForeignTextField::Options{.pasteReading = std::nullopt, .pings = ForeignTextField::Pings::ignored});
     ForeignTextField other(0ms);
     focus(closing->window());
     Testing::Dictation dictation(std::make_shared<PasteInserter>());

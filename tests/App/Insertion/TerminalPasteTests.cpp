@@ -3,15 +3,25 @@
 // clipboard and primary selection must come back afterwards.
 
 #include "App/Insertion/PasteInserter.h"
+#include "Platform/Desktop/WindowProcess.h"
+#include "Platform/Desktop/X11Connection.h"
 
+#include "Dictation.h"
 #include "InsertionTest.h"
 #include "Support/Screenshot.h"
 #include "Support/TerminalEmulator.h"
 #include "Support/Waiting.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace QEL;
 using TestSupport::TerminalEmulator;
@@ -21,11 +31,51 @@ namespace {
 const std::string dictated = "Grüße aus Köln, café naïve façade, Ωmega 東京 🎉 done";
 
 class TerminalPaste : public Testing::InsertionTest, public testing::WithParamInterface<TerminalEmulator::Program> {};
+using StoppedTerminalPaste = Testing::InsertionTest;
 
 std::string shownAsHex(const std::string& bytes)
 {
     return QByteArray::fromStdString(bytes).toHex(' ').toStdString();
 }
+
+// Stops `process` for `time` (SIGSTOP) as its first request for a pasted text
+// reaches this process, before the answer: as the scheduler may stop it in
+// the middle of its read.
+class StopAtFirstRead : public QAbstractNativeEventFilter {
+public:
+    StopAtFirstRead(pid_t process, std::chrono::milliseconds time)
+        : process_(process), time_(time), forms_(Platform::X11Connection::shared().atom("TARGETS"))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~StopAtFirstRead() override
+    {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        kill(process_, SIGCONT);
+    }
+
+    bool stopped() const { return stopped_; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (stopped_ || eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        if (request->target == forms_ || Platform::windowProcess(request->requestor) != process_)
+            return false;
+        stopped_ = true;
+        kill(process_, SIGSTOP);
+        QTimer::singleShot(time_, [process = process_] { kill(process, SIGCONT); });
+        return false;
+    }
+
+private:
+    pid_t process_;
+    std::chrono::milliseconds time_;
+    xcb_atom_t forms_;
+    bool stopped_ = false;
+};
 
 } // namespace
 
@@ -52,3 +102,24 @@ INSTANTIATE_TEST_SUITE_P(DebianTerminals, TerminalPaste,
                              std::erase(name, '-');
                              return name;
                          });
+
+// gnome-terminal stopped at its first read of a recording's first utterance:
+// the next utterances wait until it has run and read it, and arrive whole.
+TEST_F(StoppedTerminalPaste, AGnomeTerminalStoppedAtItsFirstReadGetsEveryUtterance)
+{
+    field->copyText("USERCLIP");
+    const TerminalEmulator terminal(TerminalEmulator::Program::gnomeTerminal);
+    StopAtFirstRead stop(terminal.processId(), std::chrono::milliseconds(2500));
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    for (const char* utterance : {"U1", "U2", "U3"})
+        dictation.say(utterance);
+    dictation.stop();
+
+    EXPECT_TRUE(terminal.waitForReceived("U1 U2 U3")) << "received: " << shownAsHex(terminal.received());
+    TestSupport::saveScreenshot("pasted");
+    EXPECT_TRUE(stop.stopped());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardText() == "USERCLIP"; }));
+}

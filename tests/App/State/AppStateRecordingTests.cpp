@@ -397,6 +397,34 @@ INSTANTIATE_TEST_SUITE_P(FirstTexts, QuittingWhileAPasteWaits,
                                          std::pair{"comma", "comma More words More words"}),
                          [](const auto& info) { return info.index == 0 ? "Dictated" : "VoiceCommandsMark"; });
 
+// Quitting right after an utterance's text has come, while its paste waits for
+// the main thread, which is ending the program: the wait ends at once rather
+// than at its time limit, and the history keeps the utterance.
+class QuittingRightAfterATranscription : public AppStateRecordingTest,
+                                         public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(QuittingRightAfterATranscription, EndsThePastesWaitsAtOnceAndKeepsTheUtterance)
+{
+    defaults.set(std::string("paste"), "insertionMode");
+    load();
+    TestSupport::ForeignTextField reading;
+    state->startRecording();
+    speak();
+    ASSERT_TRUE(waitUntil([&] { return state->transcriptionCount() >= 1; }));
+    waitUntil([] { return false; }, GetParam());
+    state->stopRecording();
+    state->finishSavingSession();
+
+    ASSERT_EQ(history.loadAll().size(), 1u);
+    EXPECT_EQ(history.loadAll()[0].text, "Hello world");
+    EXPECT_THAT(debugLog.messages(), testing::Not(Contains(HasSubstr("did not take up the clipboard work"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, QuittingRightAfterATranscription,
+                         testing::Values(std::chrono::milliseconds(0), std::chrono::milliseconds(50),
+                                         std::chrono::milliseconds(100)),
+                         [](const auto& info) { return "After" + std::to_string(info.param.count()) + "ms"; });
+
 TEST_F(AppStateRecordingTest, WhenTheMicrophoneGoesAwayTheRecordingStopsSavedAndSaysWhy)
 {
     state->startRecording();

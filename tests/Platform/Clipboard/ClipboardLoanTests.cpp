@@ -1,15 +1,20 @@
 #include "Platform/Clipboard/ClipboardLoan.h"
 
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/Desktop/WindowProcess.h"
+#include "Platform/Input/SyntheticKeyboard.h"
 #include "Support/DesktopTest.h"
 #include "Support/SampleClipboard.h"
+#include "Support/TestWindow.h"
 #include "Support/TextField.h"
 #include "Support/Waiting.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <X11/keysym.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +25,7 @@ using Platform::ClipboardLoan;
 using TestSupport::ClipboardContents;
 using TestSupport::ForeignTextField;
 using When = Platform::ClipboardLoan::WhenEmptyBefore;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,11 +51,26 @@ Platform::PasteTarget targetOf(const ForeignTextField& field)
     return {field.window(), Platform::windowProcess(field.window())};
 }
 
-// As a paste does it: the key goes out once the loan expects it.
+// As a paste does it, but for the key: that goes out once the loan expects
+// it.
 void pasteKeyIsOut(const ClipboardLoan& loan, When whenEmpty = When::clear)
 {
     loan.expectPaste();
     loan.giveBack(noDelay, whenEmpty);
+}
+
+// As a paste does it, the key included: Control+V into `target`, which is
+// given the keyboard focus first.
+void pressPasteKey(const ClipboardLoan& loan, const ForeignTextField& target)
+{
+    TestSupport::activateWindow(target.window());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == target.window(); }));
+    loan.expectPaste();
+    Platform::SyntheticKeyboard keyboard;
+    keyboard.keepToFocusWindow(target.window());
+    const xcb_keysym_t control = XK_Control_L;
+    keyboard.press(XK_v, std::span(&control, 1));
+    loan.giveBack(noDelay, When::clear);
 }
 
 bool isOverWithin(const ClipboardLoan& loan, std::chrono::milliseconds limit)
@@ -93,84 +114,104 @@ TEST_F(ClipboardLoanTest, TheUsersContentsWaitUntilTheApplicationPastedIntoHasRe
     // The user's application reads every text copied, as a clipboard manager
     // does; that is no paste.
     user->watchClipboard();
-    ForeignTextField pastedInto;
+    ForeignTextField pastedInto(1500ms); // busy when its key comes
     const ClipboardLoan loan("read late", {Platform::Selection::clipboard}, targetOf(pastedInto));
-    pasteKeyIsOut(loan);
-    EXPECT_FALSE(isOverWithin(loan, std::chrono::milliseconds(600)));
+    pressPasteKey(loan, pastedInto);
+    EXPECT_FALSE(isOverWithin(loan, 600ms));
     EXPECT_EQ(user->clipboardText(), "read late");
 
-    pastedInto.paste();
-    EXPECT_EQ(pastedInto.text(), "read late");
-    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    EXPECT_TRUE(pastedInto.waitForText("read late"));
+    EXPECT_TRUE(isOverWithin(loan, 10s));
     EXPECT_TRUE(usersContentsComeBack());
 }
 
 // A process stopped in the middle of its paste, between two reads, asks again
-// once it runs: it gets its own text again, though a later loan for another
-// application has taken the clipboard meanwhile, and only then do the user's
-// contents come back.
+// once it runs, its request stamped with its key's time: it gets its own text
+// again, though a later loan for another application has come meanwhile, and
+// only then do the user's contents come back.
 TEST_F(ClipboardLoanTest, AnApplicationStoppedBetweenItsReadsGetsItsTextAgainWhenItRuns)
 {
-    ForeignTextField stopped(std::chrono::milliseconds(0), ForeignTextField::SecondRead{std::chrono::seconds(2), true});
-    ForeignTextField other;
+    ForeignTextField other(1000ms);
+    ForeignTextField stopped(0ms, ForeignTextField::SecondRead{2s, true});
     const ClipboardLoan first("first text", {Platform::Selection::clipboard}, targetOf(stopped));
-    pasteKeyIsOut(first);
-    std::optional<ClipboardLoan> second;
-    std::optional<std::string> seenWhileStopped;
-    QTimer::singleShot(std::chrono::milliseconds(600), [&] {
-        second.emplace("second text", std::initializer_list{Platform::Selection::clipboard}, targetOf(other));
-        pasteKeyIsOut(*second);
-    });
-    QTimer::singleShot(std::chrono::milliseconds(1200), [&] { seenWhileStopped = user->clipboardText(); });
-    stopped.paste(); // until both reads are done
+    pressPasteKey(first, stopped);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !stopped.reads().empty(); }));
+    const ClipboardLoan second("second text", {Platform::Selection::clipboard}, targetOf(other));
+    pressPasteKey(second, other);
+    EXPECT_EQ(user->clipboardText(), "second text") << "others see the newest text";
 
+    EXPECT_TRUE(stopped.waitForText("first text")) << stopped.text();
     EXPECT_THAT(stopped.reads(), testing::ElementsAre("first text", "first text"));
-    EXPECT_EQ(stopped.text(), "first text");
-    EXPECT_EQ(seenWhileStopped, "second text") << "others see the newest text";
-    other.paste();
-    EXPECT_EQ(other.text(), "second text");
-    EXPECT_TRUE(isOverWithin(first, std::chrono::seconds(10)));
-    EXPECT_TRUE(isOverWithin(*second, std::chrono::seconds(10)));
+    EXPECT_TRUE(other.waitForText("second text")) << other.text();
+    EXPECT_TRUE(isOverWithin(first, 10s));
+    EXPECT_TRUE(isOverWithin(second, 10s));
     EXPECT_TRUE(usersContentsComeBack());
 }
 
-TEST_F(ClipboardLoanTest, AnUnreadTextTakesMoreUntilItsApplicationAsksForIt)
+TEST_F(ClipboardLoanTest, AnUnreadTextTakesMoreUntilItsApplicationHandlesItsKey)
 {
-    ForeignTextField pastedInto;
+    ForeignTextField pastedInto(1000ms);
     const Platform::PasteTarget target = targetOf(pastedInto);
     const ClipboardLoan loan("Dana called", {Platform::Selection::clipboard}, target);
-    pasteKeyIsOut(loan);
+    pressPasteKey(loan, pastedInto);
     ASSERT_TRUE(ClipboardLoan::notOverFor(target));
     EXPECT_FALSE(ClipboardLoan::notOverFor(targetOf(*user)));
     EXPECT_FALSE(loan.append(" elsewhere", {user->window(), target.process})) << "another window of it";
     EXPECT_TRUE(loan.append(" at noon", target));
 
-    pastedInto.paste();
-    EXPECT_EQ(pastedInto.text(), "Dana called at noon");
+    EXPECT_TRUE(pastedInto.waitForText("Dana called at noon")) << pastedInto.text();
     EXPECT_FALSE(loan.append(" too late", target));
-    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    EXPECT_TRUE(isOverWithin(loan, 10s));
     EXPECT_FALSE(ClipboardLoan::notOverFor(target));
 }
 
-TEST_F(ClipboardLoanTest, AClosedWindowEndsItsLoanAndTheUsersContentsComeBack)
+// An application that handles its key without asking for the text (it
+// ignored it, or pasted something else) has not pasted it: the loan is over,
+// says so, and takes no more text.
+TEST_F(ClipboardLoanTest, AKeyHandledWithoutReadingEndsTheLoanUnread)
 {
-    auto pastedInto = std::make_unique<ForeignTextField>(std::nullopt);
-    const ClipboardLoan loan("never read", {Platform::Selection::clipboard}, targetOf(*pastedInto));
-    pasteKeyIsOut(loan);
-    settle();
-    EXPECT_EQ(user->clipboardText(), "never read") << "a paste key handled late pastes no saved contents";
-    pastedInto.reset();
-    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    ForeignTextField ignoring(std::nullopt);
+    const Platform::PasteTarget target = targetOf(ignoring);
+    const ClipboardLoan loan("not wanted", {Platform::Selection::clipboard}, target);
+    std::vector<std::string> unread;
+    loan.whenHandledUnread([&](const std::string& text) { unread.push_back(text); });
+    pressPasteKey(loan, ignoring);
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    EXPECT_THAT(unread, testing::ElementsAre("not wanted"));
+    EXPECT_FALSE(loan.append(" more", target));
     EXPECT_TRUE(usersContentsComeBack());
 }
 
+// A window that lists the ping but never answers it has not shown that it
+// handled its key: only its closing ends the loan.
+TEST_F(ClipboardLoanTest, AClosedWindowEndsItsLoanAndTheUsersContentsComeBack)
+{
+    auto pastedInto = std::make_unique<ForeignTextField>(
+        ForeignTextField::Options{.pasteReading = std::nullopt, .pings = ForeignTextField::Pings::ignored});
+    const ClipboardLoan loan("never read", {Platform::Selection::clipboard}, targetOf(*pastedInto));
+    pressPasteKey(loan, *pastedInto);
+    settle();
+    EXPECT_EQ(user->clipboardText(), "never read") << "a paste key handled late pastes no saved contents";
+    pastedInto.reset();
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    EXPECT_TRUE(usersContentsComeBack());
+}
+
+// The user copies while the application is busy with its key: the copy
+// stays, the loan takes no more text, and it is over once the key is handled,
+// which pastes the copy (or nothing, when the application asks for the
+// clipboard as it was at its key, before the copy).
 TEST_F(ClipboardLoanTest, NothingWaitsForATextThatTheUserHasReplaced)
 {
-    ForeignTextField pastedInto;
-    const ClipboardLoan loan("replaced", {Platform::Selection::clipboard}, targetOf(pastedInto));
-    pasteKeyIsOut(loan);
+    ForeignTextField pastedInto(1000ms);
+    const Platform::PasteTarget target = targetOf(pastedInto);
+    const ClipboardLoan loan("replaced", {Platform::Selection::clipboard}, target);
+    pressPasteKey(loan, pastedInto);
     user->copyText("copied meanwhile");
+    settle();
+    EXPECT_FALSE(loan.append(" more", target)) << "its key pastes the user's copy";
     EXPECT_TRUE(isOverWithin(loan, TestSupport::defaultWaitLimit));
+    EXPECT_THAT(pastedInto.text(), testing::AnyOf("copied meanwhile", ""));
     settle();
     EXPECT_EQ(user->clipboardText(), "copied meanwhile");
 }
@@ -246,10 +287,13 @@ TEST_F(ClipboardLoanTest, ThePrimarySelectionIsLentAndGivenBackWithTheClipboard)
 {
     user->selectText("selected by the user");
     const ClipboardLoan loan("dictated words", {Platform::Selection::clipboard, Platform::Selection::primary});
-    pasteKeyIsOut(loan);
+    // Read before the key, where reading is no paste: with no target told,
+    // the first read after it ends the loan.
     EXPECT_EQ(user->selectionText(), "dictated words");
     EXPECT_EQ(user->clipboardText(), "dictated words");
-    EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
+    pasteKeyIsOut(loan);
+    EXPECT_EQ(user->clipboardText(), "dictated words");
+    EXPECT_TRUE(isOverWithin(loan, 10s));
     EXPECT_TRUE(usersContentsComeBack());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return user->selectionText() == "selected by the user"; }));
 }

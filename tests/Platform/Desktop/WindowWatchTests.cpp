@@ -4,6 +4,7 @@
 #include "Support/TestWindow.h"
 #include "Support/Waiting.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,4 +64,81 @@ TEST_F(WindowWatchOnDesktop, FindsTheWindowThatAnswersPingsAndTellsWhenAWindowGo
     }));
     EXPECT_FALSE(watch.watch(child)) << "gone already";
     EXPECT_EQ(watch.pingableWindow(child), std::nullopt);
+}
+
+namespace {
+
+// What an application answering a ping of `time` to `window` sends: the ping
+// itself, to the root, for what listens to the root's children (as GTK sends
+// it) or to the root itself (as Qt does).
+void answerPing(xcb_window_t window, std::uint32_t time, std::uint32_t listeners)
+{
+    Platform::X11Connection& connection = Platform::X11Connection::shared();
+    xcb_client_message_event_t answer{};
+    answer.response_type = XCB_CLIENT_MESSAGE;
+    answer.format = 32;
+    answer.window = connection.root();
+    answer.type = connection.atom("WM_PROTOCOLS");
+    answer.data.data32[0] = connection.atom("_NET_WM_PING");
+    answer.data.data32[1] = time;
+    answer.data.data32[2] = window;
+    xcb_send_event(connection.raw(), 0, connection.root(), listeners, reinterpret_cast<const char*>(&answer));
+    connection.sync();
+}
+
+// The events that come until `expected` does, it included; what came in two
+// seconds when it does not.
+std::vector<WindowWatch::Event> eventsUntil(WindowWatch& watch, const WindowWatch::Event& expected)
+{
+    std::vector<WindowWatch::Event> events;
+    TestSupport::waitUntil(
+        [&] {
+            for (const WindowWatch::Event& event : watch.readEvents())
+                events.push_back(event);
+            return std::find(events.begin(), events.end(), expected) != events.end();
+        },
+        std::chrono::seconds(2));
+    return events;
+}
+
+} // namespace
+
+// Watching the root, where the focus may be, must not cost the answers that
+// arrive there; and answers to the window manager's own pings, which carry a
+// time of their own, are not answers to the watch's.
+TEST_F(WindowWatchOnDesktop, HearsTheAnswersToItsOwnPingsWhateverItWatches)
+{
+    WindowWatch watch;
+    const TestSupport::TestWindow window("qel-pinged", "QelPinged");
+    const WindowWatch::Event answered{WindowWatch::Event::Kind::answered, window.id()};
+    const xcb_window_t root = Platform::X11Connection::shared().root();
+    for (const bool rootWatched : {false, true}) {
+        if (rootWatched) {
+            ASSERT_TRUE(watch.watch(root));
+            watch.unwatch(root);
+            ASSERT_TRUE(watch.watch(root));
+        }
+        SCOPED_TRACE(rootWatched ? "after watching the root" : "at first");
+        answerPing(window.id(), 4242, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY); // to the window manager's ping
+        answerPing(window.id(), XCB_CURRENT_TIME,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT); // as GTK answers
+        EXPECT_THAT(eventsUntil(watch, answered), testing::Contains(answered).Times(1));
+        answerPing(window.id(), XCB_CURRENT_TIME, XCB_EVENT_MASK_STRUCTURE_NOTIFY); // as Qt answers
+        EXPECT_THAT(eventsUntil(watch, answered), testing::Contains(answered).Times(1));
+    }
+}
+
+TEST_F(WindowWatchOnDesktop, TellsWhenAClientTakesASelection)
+{
+    WindowWatch watch;
+    watch.watchSelections();
+    const TestSupport::TestWindow owner("qel-owner", "QelOwner");
+    Platform::X11Connection& connection = Platform::X11Connection::shared();
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+        SCOPED_TRACE(selection);
+        xcb_set_selection_owner(connection.raw(), owner.id(), connection.atom(selection), XCB_CURRENT_TIME);
+        connection.sync();
+        const WindowWatch::Event taken{WindowWatch::Event::Kind::selectionTaken, owner.id()};
+        EXPECT_THAT(eventsUntil(watch, taken), testing::Contains(taken));
+    }
 }

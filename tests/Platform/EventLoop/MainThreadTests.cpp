@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,20 +108,30 @@ TEST_F(MainThread, AWaitedCallRunsOnTheMainThreadAndHandsBackWhatItThrows)
     EXPECT_TRUE(threw);
 }
 
-TEST_F(MainThread, AWaitedCallTheMainThreadDoesNotComeToInTimeNeverRuns)
+// A wait for a main thread that is busy ends at its time limit, or at once when
+// stopped (the main thread may be waiting for the worker to end), and the call
+// then never runs.
+TEST_F(MainThread, AWaitedCallTheMainThreadDoesNotComeToInTimeOrThatIsStoppedNeverRuns)
 {
-    bool ran = false;
-    bool returned = true;
-    // The main thread is busy joining the worker, so it cannot run the call.
-    std::thread([&] {
-        returned = Platform::runOnMainThreadAndWait([&] { ran = true; }, std::chrono::milliseconds(50));
-    }).join();
-    EXPECT_FALSE(returned);
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "out of time");
+        bool ran = false;
+        bool returned = true;
+        std::stop_source stopping;
+        if (stopped)
+            stopping.request_stop();
+        const auto limit = stopped ? std::chrono::milliseconds(600000) : std::chrono::milliseconds(50);
+        // The main thread is busy joining the worker, so it cannot run the call.
+        std::thread([&] {
+            returned = Platform::runOnMainThreadAndWait([&] { ran = true; }, limit, stopping.get_token());
+        }).join();
+        EXPECT_FALSE(returned);
 
-    bool after = false;
-    Platform::runOnMainThread([&] { after = true; });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return after; }));
-    EXPECT_FALSE(ran);
+        bool after = false;
+        Platform::runOnMainThread([&] { after = true; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return after; }));
+        EXPECT_FALSE(ran);
+    }
 }
 
 TEST_F(MainThread, WorkersQueueingAtOnceHandOverWhatTheyWrote)

@@ -1,8 +1,10 @@
 #include "Platform/Input/SyntheticKeyboard.h"
 
+#include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Support/DesktopTest.h"
 #include "Support/TestEnvironment.h"
+#include "Support/TestWindow.h"
 #include "Support/Waiting.h"
 
 #include <X11/keysym.h>
@@ -28,6 +30,24 @@ bool onKeyboard(const Platform::KeyboardMapping& mapping, xcb_keysym_t keysym)
 {
     return std::find(mapping.keysyms.begin(), mapping.keysyms.end(), keysym) != mapping.keysyms.end();
 }
+
+// Holds the display on the shared connection, on which the keyboard works too:
+// the window manager moves the focus back from PointerRoot as soon as it sees
+// it there.
+class DisplayHeld {
+public:
+    DisplayHeld() { xcb_grab_server(connection().raw()); }
+    ~DisplayHeld()
+    {
+        xcb_ungrab_server(connection().raw());
+        connection().sync();
+    }
+    DisplayHeld(const DisplayHeld&) = delete;
+    DisplayHeld& operator=(const DisplayHeld&) = delete;
+
+private:
+    static Platform::X11Connection& connection() { return Platform::X11Connection::shared(); }
+};
 
 } // namespace
 
@@ -73,4 +93,41 @@ TEST_F(SyntheticKeyboardOnDesktop, ModifierKeysStillHeldAreLetGoBeforeTyping)
     SyntheticKeyboard keyboard;
     EXPECT_FALSE(isDown(control->keycode));
     EXPECT_FALSE(isDown(shift->keycode));
+}
+
+TEST_F(SyntheticKeyboardOnDesktop, KeysKeptToTheWindowUnderThePointerStopWhenThePointerLeavesIt)
+{
+    Platform::X11Connection& connection = Platform::X11Connection::shared();
+    const TestSupport::TestWindow editor("qel-editor", "QelEditor");
+    editor.activate();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == editor.id(); }));
+
+    const struct {
+        const char* name;
+        xcb_window_t pointerTo; // and the point in it
+        int x;
+        int y;
+        bool pressed;
+    } cases[] = {{"the pointer moves within the window", editor.id(), 300, 180, true},
+                 {"the pointer goes over no window", connection.root(), connection.screen().width_in_pixels - 1,
+                  connection.screen().height_in_pixels - 1, false}};
+    for (const auto& c : cases) {
+        const DisplayHeld held;
+        xcb_set_input_focus(connection.raw(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        xcb_warp_pointer(connection.raw(), XCB_NONE, editor.id(), 0, 0, 0, 0, 10, 10);
+        SyntheticKeyboard keyboard;
+        ASSERT_EQ(keyboard.focusWindow(), editor.id()) << c.name;
+        keyboard.keepToFocusWindow(keyboard.focusWindow());
+
+        xcb_warp_pointer(connection.raw(), XCB_NONE, c.pointerTo, 0, 0, 0, 0, static_cast<std::int16_t>(c.x),
+                         static_cast<std::int16_t>(c.y));
+        if (c.pressed)
+            EXPECT_NO_THROW(keyboard.press(XK_a)) << c.name;
+        else
+            EXPECT_THROW(keyboard.press(XK_a), Platform::KeyboardFocusMoved) << c.name;
+    }
+
+    editor.activate();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == editor.id(); }));
 }
