@@ -23,9 +23,12 @@ namespace {
 // Returns once the jobs submitted to `pool` so far have run.
 void waitForSubmittedJobs(Platform::WorkerPool& pool)
 {
-    std::promise<void> reached;
-    pool.submit([&reached] { reached.set_value(); });
-    reached.get_future().wait();
+    // Shared with the job: the waiting may end while the job is still in
+    // set_value().
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> done = reached->get_future();
+    pool.submit([reached] { reached->set_value(); });
+    done.wait();
 }
 
 // Runs the calls other threads have queued for the main thread so far.

@@ -39,7 +39,8 @@ std::optional<ClipboardLoan> ClipboardLoan::notOverFor(const PasteTarget& target
 
 bool ClipboardLoan::append(const std::string& text, const PasteTarget& target) const
 {
-    if (state_->isOver() || !state_->keyMayStillBeHandled() || state_->target.window != target.window)
+    if (state_->isOver() || state_->target.window != target.window ||
+        !LoanOffice::shared().keyMayStillBeHandled(*state_))
         return false;
     state_->text += text;
     return true;

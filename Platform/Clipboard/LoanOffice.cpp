@@ -5,8 +5,10 @@
 #include "Platform/Desktop/ProcessActivity.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 
@@ -256,7 +258,13 @@ void LoanOffice::endIfHandled(const std::shared_ptr<LoanState>& loan)
 {
     if (loan->isOver() || !loan->keyIsOut)
         return;
-    const std::optional<Clock::time_point> due = handledBy(loan);
+    std::optional<Clock::time_point> due = handledBy(loan);
+    if (due && Clock::now() >= *due) {
+        takeInWaitingRequests();
+        if (loan->isOver())
+            return;
+        due = handledBy(loan);
+    }
     if (!due)
         return;
     if (Clock::now() < *due) {
@@ -266,6 +274,16 @@ void LoanOffice::endIfHandled(const std::shared_ptr<LoanState>& loan)
     if (!loan->hasBeenAsked && !loan->selections.empty() && loan->whenHandledUnread)
         loan->whenHandledUnread(loan->text);
     end(loan);
+}
+
+// A request the target sent before its answer reaches Qt's connection before
+// the answer reaches the watch's, but a busy main thread may not have taken it
+// in yet: every event that has come on Qt's connection is handled first.
+void LoanOffice::takeInWaitingRequests()
+{
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        X11Connection::sync(x11->connection());
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // When the target counts as having handled its key and made its last request,
@@ -290,6 +308,16 @@ std::optional<LoanOffice::Clock::time_point> LoanOffice::handledBy(const std::sh
     if (due && loan->hasBeenAsked)
         due = std::max(*due, loan->lastRequest + ClipboardLoan::quietTime);
     return due;
+}
+
+// Whether the target may still handle its key. Its process is asked at once
+// where its window cannot be pinged: a text that joined after it had handled
+// the key would not be pasted.
+bool LoanOffice::keyMayStillBeHandled(LoanState& loan)
+{
+    if (!loan.keyMayStillBeHandled())
+        return false;
+    return (loan.pingWindow && windowWatch_) || !loan.target.process || !hasRunPastKey(loan);
 }
 
 // Whether the target's process, whose window cannot be pinged, has gone to

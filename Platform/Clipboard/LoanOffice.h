@@ -32,6 +32,7 @@ public:
     void expectPaste(LoanState& loan);
 
     std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
+    bool keyMayStillBeHandled(LoanState& loan);
     std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
     void noteRequest(Selection selection, const std::optional<pid_t>& reader);
     void keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::milliseconds delay,
@@ -60,6 +61,7 @@ private:
     void pingIfDue(const std::shared_ptr<LoanState>& loan);
     void checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_point when);
     void endIfHandled(const std::shared_ptr<LoanState>& loan);
+    void takeInWaitingRequests();
     std::optional<Clock::time_point> handledBy(const std::shared_ptr<LoanState>& loan);
     bool hasRunPastKey(LoanState& loan);
     void giveBackIfDue();

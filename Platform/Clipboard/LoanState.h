@@ -51,8 +51,8 @@ public:
     // Told the text when the target handles its key without asking for it.
     std::function<void(const std::string&)> whenHandledUnread;
 
-    // Whether the target may still handle its key: until then a text joining
-    // this one is read with it.
+    // Whether nothing has shown yet that the target has handled its key: a
+    // text joining this one until then is read with it.
     bool keyMayStillBeHandled() const
     {
         return keyIsOut && !hasBeenAsked && !answeredAt && !seenWaitingAt && !selections.empty();

@@ -14,14 +14,18 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace QEL;
 using TestSupport::TerminalEmulator;
@@ -122,4 +126,80 @@ TEST_F(StoppedTerminalPaste, AGnomeTerminalStoppedAtItsFirstReadGetsEveryUtteran
     ASSERT_TRUE(dictation.waitUntilInserted());
     EXPECT_EQ(dictation.history(), "U1 U2 U3");
     EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardText() == "USERCLIP"; }));
+}
+
+// Stops `process` (SIGSTOP) as QEL first lends the clipboard, so that the
+// paste key comes while it is stopped, and continues it `time` later, after
+// calling `meanwhile`.
+class StopWhenLent {
+public:
+    StopWhenLent(
+        pid_t process, std::chrono::milliseconds time, std::function<void()> meanwhile = [] {})
+    {
+        QObject::connect(
+            QGuiApplication::clipboard(), &QClipboard::changed, &connection_, [=, this](QClipboard::Mode mode) {
+                if (stopped_ || mode != QClipboard::Clipboard || !QGuiApplication::clipboard()->ownsClipboard())
+                    return;
+                stopped_ = true;
+                kill(process, SIGSTOP);
+                QTimer::singleShot(time, &connection_, [=] {
+                    meanwhile();
+                    kill(process, SIGCONT);
+                });
+            });
+    }
+
+private:
+    QObject connection_;
+    bool stopped_ = false;
+};
+
+// xterm answers no ping: stopped for four seconds when its key comes, it
+// shows no sign of having handled it, and pastes its own text once it runs.
+TEST_F(StoppedTerminalPaste, AnXtermStoppedWhenItsKeyComesPastesItsOwnTextOnceItRuns)
+{
+    field->copyText("USERCLIP");
+    field->selectText("USERPRIMARY");
+    const TerminalEmulator terminal(TerminalEmulator::Program::xterm);
+    const StopWhenLent stop(terminal.processId(), std::chrono::milliseconds(4000));
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    for (const char* utterance : {"U1", "U2", "U3"})
+        dictation.say(utterance);
+    dictation.stop();
+
+    EXPECT_TRUE(terminal.waitForReceived("U1 U2 U3")) << "received: " << shownAsHex(terminal.received());
+    TestSupport::saveScreenshot("pasted");
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return field->clipboardText() == "USERCLIP" && field->selectionText() == "USERPRIMARY"; }));
+}
+
+// The user selects a word elsewhere while xterm is stopped: its key pastes that
+// word, as xterm's Shift+Insert does, which shows only in its process going
+// back to waiting without asking QEL. The next utterances get keys of their
+// own and arrive.
+TEST_F(StoppedTerminalPaste, AnXtermPastingTheUsersWordInsteadStillGetsTheNextUtterances)
+{
+    field->copyText("USERCLIP");
+    field->selectText("USERPRIMARY");
+    const TerminalEmulator terminal(TerminalEmulator::Program::xterm);
+    const StopWhenLent stop(terminal.processId(), std::chrono::milliseconds(2000), [&] { field->selectText("WORD"); });
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(terminal.waitForReceived("WORD")) << "received: " << shownAsHex(terminal.received());
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+
+    EXPECT_TRUE(terminal.waitForReceived("WORD U2 U3")) << "received: " << shownAsHex(terminal.received());
+    TestSupport::saveScreenshot("pasted");
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_THAT(debugLog(), testing::HasSubstr("without reading the pasted text, so it was not pasted (the history "
+                                               "has it): 'U1'"));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return field->clipboardText() == "USERCLIP" && field->selectionText() == "WORD"; }));
 }
