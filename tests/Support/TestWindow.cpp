@@ -51,6 +51,18 @@ void askWindowManager(xcb_window_t window, const char* request, std::uint32_t ar
 
 } // namespace
 
+DisplayHeld::DisplayHeld()
+{
+    xcb_grab_server(Platform::X11Connection::shared().raw());
+}
+
+DisplayHeld::~DisplayHeld()
+{
+    Platform::X11Connection& connection = Platform::X11Connection::shared();
+    xcb_ungrab_server(connection.raw());
+    connection.sync();
+}
+
 void activateWindow(xcb_window_t window)
 {
     // 2: the request comes from a pager or task bar, which window managers obey.

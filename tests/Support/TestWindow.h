@@ -16,6 +16,17 @@ void minimizeWindow(xcb_window_t window);
 
 // A plain X window on the shared connection, shown at creation and destroyed
 // with the object, whose WM_CLASS is `instance` and `className`.
+// Holds the display (a server grab) on the shared connection, which the
+// queries and synthetic keys of this process use too: the window manager
+// moves the focus back from PointerRoot or None as soon as it sees it there.
+class DisplayHeld {
+public:
+    DisplayHeld();
+    ~DisplayHeld();
+    DisplayHeld(const DisplayHeld&) = delete;
+    DisplayHeld& operator=(const DisplayHeld&) = delete;
+};
+
 class TestWindow {
 public:
     TestWindow(const std::string& instance, const std::string& className);

@@ -86,24 +86,6 @@ TEST_F(FrontmostApplicationOnDesktop, SaysWhetherItIsATerminalEmulator)
 
 namespace {
 
-// Holds the display on the shared connection, on which the queries go too:
-// the window manager moves the focus back from PointerRoot or None as soon as
-// it sees it there.
-class DisplayHeld {
-public:
-    DisplayHeld() { xcb_grab_server(connection().raw()); }
-    ~DisplayHeld()
-    {
-        xcb_ungrab_server(connection().raw());
-        connection().sync();
-    }
-    DisplayHeld(const DisplayHeld&) = delete;
-    DisplayHeld& operator=(const DisplayHeld&) = delete;
-
-private:
-    static Platform::X11Connection& connection() { return Platform::X11Connection::shared(); }
-};
-
 // A point given relative to a window.
 struct Point {
     xcb_window_t window;
@@ -184,7 +166,7 @@ TEST_F(FocusOnDesktop, AKeyReachesTheFocusOrWhileTheFocusIsTheRootsTheWindowUnde
         {"no focus", XCB_WINDOW_NONE, overField, std::nullopt},
     };
     for (const auto& c : cases) {
-        const DisplayHeld held;
+        const TestSupport::DisplayHeld held;
         xcb_set_input_focus(connection.raw(), XCB_INPUT_FOCUS_POINTER_ROOT, c.focus, XCB_CURRENT_TIME);
         movePointer(c.pointer);
         EXPECT_EQ(Platform::focusWindow(), c.reached) << c.name;

@@ -31,24 +31,6 @@ bool onKeyboard(const Platform::KeyboardMapping& mapping, xcb_keysym_t keysym)
     return std::find(mapping.keysyms.begin(), mapping.keysyms.end(), keysym) != mapping.keysyms.end();
 }
 
-// Holds the display on the shared connection, on which the keyboard works too:
-// the window manager moves the focus back from PointerRoot as soon as it sees
-// it there.
-class DisplayHeld {
-public:
-    DisplayHeld() { xcb_grab_server(connection().raw()); }
-    ~DisplayHeld()
-    {
-        xcb_ungrab_server(connection().raw());
-        connection().sync();
-    }
-    DisplayHeld(const DisplayHeld&) = delete;
-    DisplayHeld& operator=(const DisplayHeld&) = delete;
-
-private:
-    static Platform::X11Connection& connection() { return Platform::X11Connection::shared(); }
-};
-
 } // namespace
 
 TEST(SyntheticKeyboard, WithoutADisplayNothingIsSentAndTheReasonIsClear)
@@ -112,7 +94,7 @@ TEST_F(SyntheticKeyboardOnDesktop, KeysKeptToTheWindowUnderThePointerStopWhenThe
                  {"the pointer goes over no window", connection.root(), connection.screen().width_in_pixels - 1,
                   connection.screen().height_in_pixels - 1, false}};
     for (const auto& c : cases) {
-        const DisplayHeld held;
+        const TestSupport::DisplayHeld held;
         xcb_set_input_focus(connection.raw(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
                             XCB_CURRENT_TIME);
         xcb_warp_pointer(connection.raw(), XCB_NONE, editor.id(), 0, 0, 0, 0, 10, 10);
