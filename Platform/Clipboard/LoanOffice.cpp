@@ -199,7 +199,7 @@ void LoanOffice::pingIfDue(const std::shared_ptr<LoanState>& loan)
     loan->pingIsOut = true;
     if (!loan->roundStartedAt) {
         loan->roundStartedAt = Clock::now();
-        loan->firstPingAnswered = false;
+        loan->pingsAnswered = 0;
     }
 }
 
@@ -222,7 +222,7 @@ void LoanOffice::readWindowEvents()
                     end(loan);
             } else if (loan->pingIsOut && loan->pingWindow == event.window) {
                 loan->pingIsOut = false;
-                if (!std::exchange(loan->firstPingAnswered, true)) {
+                if (++loan->pingsAnswered < LoanState::pingsPerRound) {
                     pingIfDue(loan);
                     continue;
                 }

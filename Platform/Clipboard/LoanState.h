@@ -31,15 +31,17 @@ public:
     Clock::time_point keyOutAt;
     bool hasBeenAsked = false; // by the target since the paste was expected
     Clock::time_point lastRequest;
-    // Whether a ping is out: one at a time. Pings go in rounds of two, the
-    // second sent when the first is answered: an application may answer a
-    // ping as it takes it in, before it handles the events that came with
-    // it, but the second comes after those.
+    // Whether a ping is out: one at a time. Pings go in rounds, each sent when
+    // the one before is answered: an application may answer a ping as it
+    // takes it in, before it handles the events that came with it, and Qt
+    // may answer the next one too before it hands those events on; the
+    // round's last comes after them.
+    static constexpr int pingsPerRound = 3;
     bool pingIsOut = false;
-    // When the first ping of the round under way went out, and whether it
-    // has been answered.
+    // When the first ping of the round under way went out, and how many of
+    // its pings have been answered.
     std::optional<Clock::time_point> roundStartedAt;
-    bool firstPingAnswered = false;
+    int pingsAnswered = 0;
     // When the target answered a round of pings started after its key and its
     // last request.
     std::optional<Clock::time_point> answeredAt;
