@@ -194,6 +194,9 @@ TEST_F(BusyApplicationPaste, AReaderPastingTheUsersSelectionInsteadStillGetsTheN
     dictation.start();
     dictation.say("U1");
     ASSERT_TRUE(primary.waitForText(usersSelection, 10s)) << primary.text();
+    // The user speaks on once QEL has seen the key handled: an utterance that
+    // comes before joins the text that was not pasted.
+    ASSERT_TRUE(keysHandled(primary));
     dictation.say("U2");
     dictation.say("U3");
     dictation.stop();
