@@ -32,13 +32,13 @@ struct PasteTarget {
 // a lent text has been handled. Main thread only, unless said otherwise.
 //
 // A loan is over once its target has handled its paste key. Events reach an
-// application in order, so it has handled the key once it answers a ping
-// sent after it: when it has asked for the text by then, it has read it once
-// it has made no request for a short quiet time and answered a ping sent
-// after its last request, so that a stopped or starved application keeps the
-// text lent until it runs again; when it has not asked within the quiet time
-// after that answer, it pasted something else or ignored the key, and the
-// text was not pasted. A window that cannot be pinged counts as having
+// application in order, so it has handled the key once it answers a round of
+// pings sent after it: when it has asked for the text by then, it has read it
+// once it has made no request for a short quiet time and answered a round
+// begun after its last request, so that a stopped or starved application
+// keeps the text lent until it runs again; when it has not asked within the
+// quiet time after that answer, it pasted something else or ignored the key,
+// and the text was not pasted. A window that cannot be pinged counts as having
 // handled its key once its process has been seen waiting for events (not
 // running, starved or stopped) at two checks a quiet time apart, having
 // gone to wait after the key; after a request, the quiet time alone tells.
