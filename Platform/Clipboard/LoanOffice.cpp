@@ -310,11 +310,15 @@ std::optional<LoanOffice::Clock::time_point> LoanOffice::handledBy(const std::sh
     return due;
 }
 
-// Whether the target may still handle its key. Its process is asked at once
-// where its window cannot be pinged: a text that joined after it had handled
-// the key would not be pasted.
+// Whether the target may still handle its key, with its text still lent. Its
+// process is asked at once where its window cannot be pinged: a text that
+// joined after it had handled the key would not be pasted.
 bool LoanOffice::keyMayStillBeHandled(LoanState& loan)
 {
+    // The user's copy may not have been taken in yet: a text joining one it
+    // replaced would not be pasted.
+    for (const Selection selection : std::vector(loan.selections))
+        selectionLost(selection);
     if (!loan.keyMayStillBeHandled())
         return false;
     return (loan.pingWindow && windowWatch_) || !loan.target.process || !hasRunPastKey(loan);
