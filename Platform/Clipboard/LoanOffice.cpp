@@ -93,9 +93,17 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
         // key, which a new ownership would make too old to answer.
         if (!textStillThere(selection)) {
             lending.saved = clipboardContents(selection);
-            auto* text = new LentText(selection, loan);
-            clipboard.setMimeData(text, clipboardMode(selection));
-            lending.text = text;
+            lending.text = new LentText(selection, loan);
+            clipboard.setMimeData(lending.text, clipboardMode(selection));
+            if (!ownsSelection(selection)) {
+                // Qt takes a selection as of the last event it has handled,
+                // which the server refuses when another client (the user
+                // copying) took it later: the events waiting for Qt bring its
+                // time up to date.
+                takeInWaitingRequests();
+                lending.text = new LentText(selection, loan);
+                clipboard.setMimeData(lending.text, clipboardMode(selection));
+            }
             changedHands = true;
         }
         loan->selections.push_back(selection);
@@ -276,9 +284,9 @@ void LoanOffice::endIfHandled(const std::shared_ptr<LoanState>& loan)
     end(loan);
 }
 
-// A request the target sent before its answer reaches Qt's connection before
-// the answer reaches the watch's, but a busy main thread may not have taken it
-// in yet: every event that has come on Qt's connection is handled first.
+// Handles every event that has come on Qt's connection. A request the target
+// sent before its answer reaches Qt's connection before the answer reaches the
+// watch's, but a busy main thread may not have taken it in yet.
 void LoanOffice::takeInWaitingRequests()
 {
     if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
