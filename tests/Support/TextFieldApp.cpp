@@ -211,9 +211,27 @@ private:
     bool primaryNext_;
 };
 
+xcb_atom_t atom(xcb_connection_t* connection, const char* name);
+
+// A user copies or selects with a key or a click, whose event brings the
+// program the server's time, as of which Qt takes the selection; a command on
+// standard input brings none, and a claim older than the owner's is refused.
+// A property changed on the field's window brings the time: Qt takes it from
+// the notice, which it handles here.
+void catchUpWithServerTime(QPlainTextEdit& field)
+{
+    xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(field.winId()),
+                        atom(connection, "QEL_TEST_FIELD_TIME"), XCB_ATOM_STRING, 8, 0, nullptr);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    QCoreApplication::processEvents();
+}
+
 void answer(QPlainTextEdit& field, Paster& paster, const QByteArray& command)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
+    if (command == "copy-sample" || command.startsWith("copy-text ") || command.startsWith("select-text "))
+        catchUpWithServerTime(field);
     if (command == "copy-sample") {
         auto* data = new QMimeData;
         for (const auto& [type, bytes] : TestSupport::sampleClipboard())

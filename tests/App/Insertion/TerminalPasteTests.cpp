@@ -177,9 +177,10 @@ TEST_F(StoppedTerminalPaste, AnXtermStoppedWhenItsKeyComesPastesItsOwnTextOnceIt
 }
 
 // The user selects a word elsewhere while xterm is stopped: its key pastes that
-// word, as xterm's Shift+Insert does, which shows only in its process going
-// back to waiting without asking QEL. The next utterances get keys of their
-// own and arrive.
+// word, as xterm's Shift+Insert does, or nothing, since xterm asks for the
+// selection as of its key, which came before the user's. Either shows only in
+// its process going back to waiting without asking QEL. The next utterances
+// get keys of their own and arrive.
 TEST_F(StoppedTerminalPaste, AnXtermPastingTheUsersWordInsteadStillGetsTheNextUtterances)
 {
     field->copyText("USERCLIP");
@@ -189,17 +190,20 @@ TEST_F(StoppedTerminalPaste, AnXtermPastingTheUsersWordInsteadStillGetsTheNextUt
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
     dictation.start();
     dictation.say("U1");
-    ASSERT_TRUE(terminal.waitForReceived("WORD")) << "received: " << shownAsHex(terminal.received());
+    const std::string unread = "without reading the pasted text, so it was not pasted (the history has it): 'U1'";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return debugLog().find(unread) != std::string::npos; }))
+        << "received: " << shownAsHex(terminal.received());
     dictation.say("U2");
     dictation.say("U3");
     dictation.stop();
 
-    EXPECT_TRUE(terminal.waitForReceived("WORD U2 U3")) << "received: " << shownAsHex(terminal.received());
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return terminal.received() == "WORD U2 U3" || terminal.received() == " U2 U3";
+    })) << "received: "
+        << shownAsHex(terminal.received());
     TestSupport::saveScreenshot("pasted");
     ASSERT_TRUE(dictation.waitUntilInserted());
     EXPECT_EQ(dictation.history(), "U1 U2 U3");
-    EXPECT_THAT(debugLog(), testing::HasSubstr("without reading the pasted text, so it was not pasted (the history "
-                                               "has it): 'U1'"));
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return field->clipboardText() == "USERCLIP" && field->selectionText() == "WORD"; }));
 }
