@@ -58,15 +58,6 @@ protected:
             [&] { return field->clipboardText() == usersText && field->selectionText() == usersSelection; }, 10s);
     }
 
-    // Says each of `texts` as an utterance of one recording.
-    void dictate(Testing::Dictation& dictation, std::initializer_list<const char*> texts)
-    {
-        dictation.start();
-        for (const char* text : texts)
-            dictation.say(text);
-        dictation.stop();
-    }
-
     // Gives `window` the keyboard focus, as a click on it would.
     static void focus(xcb_window_t window)
     {
@@ -112,7 +103,7 @@ TEST_P(ApplicationReadingLate, EveryUtteranceArrivesOnceAndNeverTheUsersTexts)
     const Reader reader = GetParam();
     ForeignTextField busy(reader.delay, reader.secondRead);
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictate(dictation, {"U1", "U2", ", U3", "U4", "U5", "U6"});
+    dictation.record({"U1", "U2", ", U3", "U4", "U5", "U6"});
     ASSERT_TRUE(dictation.waitUntilInserted());
 
     EXPECT_EQ(dictation.history(), "U1 U2, U3 U4 U5 U6");
@@ -140,7 +131,7 @@ TEST_F(BusyApplicationPaste, AnApplicationReadingAfterTheLimitGetsEveryUtterance
 {
     ForeignTextField late(36s);
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictate(dictation, {"U1", "U2", "U3"});
+    dictation.record({"U1", "U2", "U3"});
     ASSERT_TRUE(dictation.waitUntilInserted(5s)) << "the utterances wait for no read";
     EXPECT_EQ(dictation.history(), "U1 U2 U3");
 
@@ -344,7 +335,7 @@ TEST_F(BusyApplicationPaste, APasteGoesWhereTheFocusIsWhenItsKeyIsPressed)
             std::this_thread::sleep_for(1ms);
     });
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictate(dictation, {"U1", "U2", "U3"});
+    dictation.record({"U1", "U2", "U3"});
 
     EXPECT_TRUE(turnedTo.waitForText("U1 U2 U3", 10s)) << turnedTo.text();
     TestSupport::saveScreenshot("pasted", turnedTo.window());

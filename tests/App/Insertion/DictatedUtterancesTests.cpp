@@ -44,10 +44,7 @@ void focus(TestSupport::ForeignTextField& field)
 TEST_P(DictatedUtterances, ARecordingArrivesExactlyAsItsTextInTheHistory)
 {
     Testing::Dictation dictation(inserter());
-    dictation.start();
-    for (const char* text : {"send the report to Dana.", "also remind her, Grüße aus Köln 🎉", "thanks!"})
-        dictation.say(text);
-    dictation.stop();
+    dictation.record({"send the report to Dana.", "also remind her, Grüße aus Köln 🎉", "thanks!"});
     ASSERT_TRUE(dictation.waitUntilInserted());
 
     const std::string expected = "Send the report to Dana. Also remind her, Grüße aus Köln 🎉 Thanks!";

@@ -14,6 +14,7 @@
 #include "Support/Waiting.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,15 @@ public:
     // A new recording, whose text starts empty.
     void start() { pipeline_.start(++recordings_); }
     void stop() { pipeline_.stop(); }
+
+    // A whole recording: each of `texts` said as an utterance of it.
+    void record(std::initializer_list<const char*> texts)
+    {
+        start();
+        for (const char* text : texts)
+            say(text);
+        stop();
+    }
 
     // One utterance, which the engine hears as `text`, ended by a pause longer
     // than the silence that ends one.

@@ -115,10 +115,7 @@ TEST_F(StoppedTerminalPaste, AGnomeTerminalStoppedAtItsFirstReadGetsEveryUtteran
     const TerminalEmulator terminal(TerminalEmulator::Program::gnomeTerminal);
     StopAtFirstRead stop(terminal.processId(), std::chrono::milliseconds(2500));
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictation.start();
-    for (const char* utterance : {"U1", "U2", "U3"})
-        dictation.say(utterance);
-    dictation.stop();
+    dictation.record({"U1", "U2", "U3"});
 
     EXPECT_TRUE(terminal.waitForReceived("U1 U2 U3")) << "received: " << shownAsHex(terminal.received());
     TestSupport::saveScreenshot("pasted");
@@ -163,10 +160,7 @@ TEST_F(StoppedTerminalPaste, AnXtermStoppedWhenItsKeyComesPastesItsOwnTextOnceIt
     const TerminalEmulator terminal(TerminalEmulator::Program::xterm);
     const StopWhenLent stop(terminal.processId(), std::chrono::milliseconds(4000));
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictation.start();
-    for (const char* utterance : {"U1", "U2", "U3"})
-        dictation.say(utterance);
-    dictation.stop();
+    dictation.record({"U1", "U2", "U3"});
 
     EXPECT_TRUE(terminal.waitForReceived("U1 U2 U3")) << "received: " << shownAsHex(terminal.received());
     TestSupport::saveScreenshot("pasted");
