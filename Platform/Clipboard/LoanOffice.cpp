@@ -26,6 +26,13 @@ public:
     // Every request, for the forms (TARGETS) or for the text, asks for these.
     QStringList formats() const override
     {
+        // Queued, so that it counts from when the reader has its answer.
+        QMetaObject::invokeMethod(
+            &LoanOffice::shared(),
+            [selection = selection_, reader = currentClipboardReader()] {
+                LoanOffice::shared().noteRequest(selection, reader, LoanOffice::Request::other);
+            },
+            Qt::QueuedConnection);
         if (!asked_) {
             asked_ = true;
             // Queued, so that it runs once Qt has sent the answer.
@@ -73,7 +80,8 @@ QVariant LentText::retrieveData(const QString& type, QMetaType as) const
     LoanOffice& office = LoanOffice::shared();
     // Queued, so that it counts from when the reader has its answer.
     QMetaObject::invokeMethod(
-        &office, [&office, selection = selection_, reader] { office.noteRequest(selection, reader); },
+        &office,
+        [&office, selection = selection_, reader] { office.noteRequest(selection, reader, LoanOffice::Request::text); },
         Qt::QueuedConnection);
     return QString::fromStdString(office.textFor(selection_, reader, *lender_));
 }
@@ -163,7 +171,10 @@ std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>&
     return newest != loans_.rend() ? (*newest)->text : lender.text;
 }
 
-void LoanOffice::noteRequest(Selection selection, const std::optional<pid_t>& reader)
+// Any request of the target's after its key shows it at its paste: an
+// application may ask what the selection offers, answer pings, and only then
+// ask for the text, so a round of pings counts only once begun after it.
+void LoanOffice::noteRequest(Selection selection, const std::optional<pid_t>& reader, Request request)
 {
     const auto now = Clock::now();
     for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
@@ -171,7 +182,8 @@ void LoanOffice::noteRequest(Selection selection, const std::optional<pid_t>& re
             std::find(loan->selections.begin(), loan->selections.end(), selection) != loan->selections.end();
         if (!lentThere || !loan->expectingPaste || !loan->isTargetRequest(reader))
             continue;
-        loan->hasBeenAsked = true;
+        if (request == Request::text)
+            loan->hasBeenAsked = true;
         loan->lastRequest = now;
         loan->answeredAt.reset();
         pingIfDue(loan);
@@ -313,7 +325,7 @@ std::optional<LoanOffice::Clock::time_point> LoanOffice::handledBy(const std::sh
     } else {
         due = loan->keyOutAt + ClipboardLoan::handlingTimeWithoutSigns;
     }
-    if (due && loan->hasBeenAsked)
+    if (due)
         due = std::max(*due, loan->lastRequest + ClipboardLoan::quietTime);
     return due;
 }

@@ -34,7 +34,10 @@ public:
     std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
     bool keyMayStillBeHandled(LoanState& loan);
     std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
-    void noteRequest(Selection selection, const std::optional<pid_t>& reader);
+    // A request for the text, or for anything else the selection offers (its
+    // forms, say), which an application may ask for before the text.
+    enum class Request { text, other };
+    void noteRequest(Selection selection, const std::optional<pid_t>& reader, Request request);
     void keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::milliseconds delay,
                   ClipboardLoan::WhenEmptyBefore whenEmpty);
     void end(const std::shared_ptr<LoanState>& loan);

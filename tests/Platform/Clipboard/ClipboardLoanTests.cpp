@@ -3,6 +3,7 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/Desktop/WindowProcess.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "Platform/Input/SyntheticKeyboard.h"
 #include "Support/DesktopTest.h"
 #include "Support/SampleClipboard.h"
@@ -19,7 +20,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 using Platform::ClipboardLoan;
 using TestSupport::ClipboardContents;
@@ -72,6 +81,123 @@ void pressPasteKey(const ClipboardLoan& loan, const ForeignTextField& target)
     keyboard.press(XK_v, std::span(&control, 1));
     loan.giveBack(noDelay, When::clear);
 }
+
+// An application on a connection of its own that does each step of a paste
+// when the test says, as a real one may interleave them: answer a ping, ask
+// for a form of the clipboard, take the answer.
+class ScriptedReader {
+public:
+    ScriptedReader() : window_(xcb_generate_id(connection_.raw()))
+    {
+        xcb_create_window(connection_.raw(), XCB_COPY_FROM_PARENT, window_, connection_.root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t ping = connection_.atom("_NET_WM_PING");
+        xcb_change_property(connection_.raw(), XCB_PROP_MODE_REPLACE, window_, connection_.atom("WM_PROTOCOLS"),
+                            XCB_ATOM_ATOM, 32, 1, &ping);
+        connection_.sync();
+    }
+
+    Platform::PasteTarget target() const { return {window_, getpid()}; }
+
+    // Waits for the next ping and answers it.
+    bool answerPing()
+    {
+        const Event ping = next([&](const xcb_generic_event_t& event) { return isPing(event); });
+        if (ping)
+            answer(*reinterpret_cast<const xcb_client_message_event_t*>(ping.get()));
+        return ping != nullptr;
+    }
+
+    // Answers the pings that have come, as an event loop that runs does.
+    void answerPings()
+    {
+        take();
+        for (auto event = events_.begin(); event != events_.end();)
+            if (isPing(**event)) {
+                answer(*reinterpret_cast<const xcb_client_message_event_t*>(event->get()));
+                event = events_.erase(event);
+            } else {
+                ++event;
+            }
+    }
+
+    // Asks for the clipboard in the form `target`, not waiting for the answer.
+    void ask(std::string_view target)
+    {
+        xcb_convert_selection(connection_.raw(), window_, connection_.atom("CLIPBOARD"), connection_.atom(target),
+                              connection_.atom(target), XCB_CURRENT_TIME);
+        connection_.flush();
+    }
+
+    // The answer to asking for the clipboard in the form `target`.
+    std::optional<std::string> answerTo(std::string_view target)
+    {
+        const xcb_atom_t form = connection_.atom(target);
+        const Event notice = next([&](const xcb_generic_event_t& event) {
+            return (event.response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<const xcb_selection_notify_event_t&>(event).target == form;
+        });
+        if (!notice || reinterpret_cast<const xcb_selection_notify_event_t*>(notice.get())->property == XCB_NONE)
+            return std::nullopt;
+        const auto value =
+            connection_.reply(xcb_get_property_reply, xcb_get_property(connection_.raw(), 1, window_, form,
+                                                                       XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16));
+        if (!value)
+            return std::nullopt;
+        return std::string(static_cast<const char*>(xcb_get_property_value(value.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
+    }
+
+private:
+    using Event = Platform::X11Owned<xcb_generic_event_t>;
+
+    bool isPing(const xcb_generic_event_t& event)
+    {
+        return (event.response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+               reinterpret_cast<const xcb_client_message_event_t&>(event).data.data32[0] ==
+                   connection_.atom("_NET_WM_PING");
+    }
+
+    // As applications answer: the ping itself, sent back to the root.
+    void answer(xcb_client_message_event_t ping)
+    {
+        ping.response_type = XCB_CLIENT_MESSAGE;
+        ping.window = connection_.root();
+        xcb_send_event(connection_.raw(), 0, connection_.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ping));
+        connection_.sync();
+    }
+
+    void take()
+    {
+        while (Event event = connection_.pollForEvent())
+            events_.push_back(std::move(event));
+    }
+
+    // The first event `wanted` takes, waited for; the others stay.
+    Event next(const std::function<bool(const xcb_generic_event_t&)>& wanted)
+    {
+        Event found;
+        TestSupport::waitUntil(
+            [&] {
+                take();
+                const auto match =
+                    std::find_if(events_.begin(), events_.end(), [&](const Event& e) { return wanted(*e); });
+                if (match == events_.end())
+                    return false;
+                found = std::move(*match);
+                events_.erase(match);
+                return true;
+            },
+            10s);
+        return found;
+    }
+
+    Platform::X11Connection connection_;
+    const xcb_window_t window_;
+    std::deque<Event> events_;
+};
 
 bool isOverWithin(const ClipboardLoan& loan, std::chrono::milliseconds limit)
 {
@@ -179,6 +305,37 @@ TEST_F(ClipboardLoanTest, AKeyHandledWithoutReadingEndsTheLoanUnread)
     EXPECT_TRUE(isOverWithin(loan, 10s));
     EXPECT_THAT(unread, testing::ElementsAre("not wanted"));
     EXPECT_FALSE(loan.append(" more", target));
+    EXPECT_TRUE(usersContentsComeBack());
+}
+
+// An application that asks for something else before the text (here its
+// forms) and is then stopped has not finished with its key, though it
+// answered a ping of a round begun before that request.
+TEST_F(ClipboardLoanTest, AnApplicationStoppedAfterAskingForTheFormsGetsTheTextWhenItRuns)
+{
+    ScriptedReader reader;
+    const ClipboardLoan loan("read after a stop", {Platform::Selection::clipboard}, reader.target());
+    std::vector<std::string> unread;
+    loan.whenHandledUnread([&](const std::string& text) { unread.push_back(text); });
+    pasteKeyIsOut(loan);
+    // The round of pings sent with the loan, then two of the next: the third
+    // comes in with its request for the forms.
+    for (int ping = 0; ping < 5; ++ping)
+        ASSERT_TRUE(reader.answerPing());
+    reader.ask("TARGETS");
+    ASSERT_TRUE(reader.answerPing());
+    ASSERT_TRUE(reader.answerTo("TARGETS"));
+    settle(); // stopped
+
+    reader.ask("UTF8_STRING");
+    EXPECT_EQ(reader.answerTo("UTF8_STRING"), "read after a stop");
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            reader.answerPings();
+            return !ClipboardLoan::notOverFor(reader.target());
+        },
+        10s));
+    EXPECT_THAT(unread, testing::IsEmpty());
     EXPECT_TRUE(usersContentsComeBack());
 }
 
