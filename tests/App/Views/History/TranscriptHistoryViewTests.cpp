@@ -216,6 +216,9 @@ TEST_F(TranscriptHistoryViewTest, TheSelectedTranscriptIsShownInFull)
 
 TEST_F(TranscriptHistoryViewTest, CopyingPutsTheTextOnTheClipboard)
 {
+    // The clipboard is the shared desktop's: a paste test would take this copy
+    // for its user's.
+    const TestSupport::DesktopLock desktop;
     QGuiApplication::clipboard()->setText("something else");
     choose(2, "Copy Text");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Numbers for the next quarter go here.");

@@ -2,6 +2,8 @@
 #include "App/Views/Common/LinearProgressBar.h"
 #include "App/Views/MenuBar/MenuInfoLine.h"
 
+#include "Support/DesktopTest.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QWidgetAction>
@@ -153,6 +155,9 @@ TEST(MenuBarMenu, RecentTranscriptsAreTheNewestThreeCutToFortyCharacters)
                             "Settings... Ctrl+,", "Quit QEL Ctrl+Q"));
 
     // Choosing one puts its whole text on the clipboard, replacing what was there.
+    // The clipboard is the shared desktop's: a paste test would take this copy
+    // for its user's.
+    const TestSupport::DesktopLock desktop;
     QGuiApplication::clipboard()->setText("something else");
     actionNamed(menu, QString::fromStdString(forty + "..."))->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), forty + "?");
