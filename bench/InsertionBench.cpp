@@ -9,12 +9,15 @@
 #include "Support/TextField.h"
 #include "Support/Waiting.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace QelBench {
 namespace {
@@ -54,6 +57,21 @@ bool hasDesktop(benchmark::State& state)
     return false;
 }
 
+// Runs `work` on a worker while this thread runs its event loop, as the
+// application hands a text over: its main thread answers the clipboard's
+// readers and the pings at once, where a loop that naps between rounds of
+// events would add its naps to each of those exchanges.
+void insertFromAWorker(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+}
+
 // Lets the field finish reading the text pasted before, outside the time taken.
 void settle()
 {
@@ -71,8 +89,7 @@ void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& i
         field.clear();
         settle();
         const auto start = std::chrono::steady_clock::now();
-        // As the application does: from a worker, while the main thread runs events.
-        TestSupport::runOnWorkerThread([&] { inserter.insert(text); });
+        insertFromAWorker([&] { inserter.insert(text); });
         if (!field.waitForText(text)) {
             state.SkipWithError("the text did not arrive");
             return;
@@ -98,13 +115,13 @@ void BM_PasteRightAfterARead(benchmark::State& state)
     for (auto _ : state) {
         field.clear();
         settle();
-        TestSupport::runOnWorkerThread([&] { inserter.insert("Dana called at noon."); });
+        insertFromAWorker([&] { inserter.insert("Dana called at noon."); });
         if (!field.waitForText("Dana called at noon.")) {
             state.SkipWithError("the first text did not arrive");
             return;
         }
         const auto start = std::chrono::steady_clock::now();
-        TestSupport::runOnWorkerThread([&] { inserter.insert(" See you at five."); });
+        insertFromAWorker([&] { inserter.insert(" See you at five."); });
         if (!field.waitForText("Dana called at noon. See you at five.")) {
             state.SkipWithError("the second text did not arrive");
             return;

@@ -242,7 +242,7 @@ void LoanOffice::readWindowEvents()
                     end(loan);
             } else if (loan->pingIsOut && loan->pingWindow == event.window) {
                 loan->pingIsOut = false;
-                if (++loan->pingsAnswered < LoanState::pingsPerRound) {
+                if (++loan->pingsAnswered < loan->pingsPerRound()) {
                     pingIfDue(loan);
                     continue;
                 }

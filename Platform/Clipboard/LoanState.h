@@ -33,10 +33,12 @@ public:
     Clock::time_point lastRequest;
     // Whether a ping is out: one at a time. Pings go in rounds, each sent when
     // the one before is answered: an application may answer a ping as it
-    // takes it in, before it handles the events that came with it, and Qt
-    // may answer the next one too before it hands those events on; the
-    // round's last comes after them.
-    static constexpr int pingsPerRound = 3;
+    // takes it in, before it handles the events that came with it (its key),
+    // and Qt may answer the next one too before it hands those events on; the
+    // third comes after them. Once it has asked for the text it has handled
+    // its key, and one ping answered after its last request tells that it
+    // has gone back to its events with the answer.
+    int pingsPerRound() const { return hasBeenAsked ? 1 : 3; }
     bool pingIsOut = false;
     // When the first ping of the round under way went out, and how many of
     // its pings have been answered.
