@@ -50,6 +50,12 @@ ForeignTextField::ForeignTextField(const Options& options)
         arguments << "--ignore-pings";
     else if (options.pings == Pings::none)
         arguments << "--no-ping";
+    if (options.pasteLater)
+        arguments << "--paste-later" << QString::number(options.pasteLater->count());
+    if (options.eventsOnThread)
+        arguments << "--events-on-thread";
+    if (options.focusOnControl)
+        arguments << "--focus-control";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QEL_TEXT_FIELD_PATH, arguments);
     const std::string ready = nextLine();
@@ -171,6 +177,12 @@ void ForeignTextField::paste()
 {
     send("paste");
     expectAnswer("pasted", "pasting");
+}
+
+void ForeignTextField::focusField()
+{
+    send("focus-field");
+    expectAnswer("focused", "focusing the field");
 }
 
 void ForeignTextField::copySample()

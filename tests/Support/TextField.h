@@ -19,8 +19,9 @@ namespace TestSupport {
 
 // A focused Qt text field in another process (qel-test-text-field), as the
 // application a user dictates into. The constructor starts it and waits until
-// its field has the keyboard focus; the destructor ends it. Waiting processes
-// the Qt events of the calling thread, the main thread.
+// its field (or its button, see focusOnControl) has the keyboard focus; the
+// destructor ends it. Waiting processes the Qt events of the calling thread,
+// the main thread.
 class ForeignTextField {
 public:
     // How long after its paste key the field reads the clipboard: at once, as
@@ -53,6 +54,19 @@ public:
         // ones take the clipboard.
         bool pastePrimaryFirst = false;
         Pings pings = Pings::answered;
+        // How long after its paste key (after any busy time) the field pastes,
+        // its events handled and pings answered meanwhile, as an application
+        // that defers its paste does: a browser whose page is busy in another
+        // process. Each key gets its own paste.
+        std::optional<std::chrono::milliseconds> pasteLater = std::nullopt;
+        // Whether its events are handled on a second thread while the main
+        // thread sleeps until that one ends, as a Java program's are on AWT's
+        // thread.
+        bool eventsOnThread = false;
+        // Whether a push button above the field, which does nothing with the
+        // paste key, has the keyboard focus at first: keys pressed then never
+        // reach the field, until focusField().
+        bool focusOnControl = false;
     };
 
     // Throws std::runtime_error when the field did not appear focused in time.
@@ -108,6 +122,8 @@ public:
     void watchClipboard();
     // Pastes into the field now, as its paste key would.
     void paste();
+    // Gives the field the keyboard focus, as a user's click into it would.
+    void focusField();
 
     // Makes the process own the primary selection with `text`, as a user
     // selecting text there would; what the selection holds as plain text.

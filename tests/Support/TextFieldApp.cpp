@@ -1,13 +1,18 @@
 // qel-test-text-field: a focused text field in a process of its own, so that
 // tests can type and paste into another application as a user's would be.
 //
-// Standard output, one line each: "ready <window id>" once the field has the
-// keyboard focus; "text <hex>" with the field's whole text (UTF-8, in hex)
-// after every change; "key <Qt key, hex> <text, hex>" for each key pressed in
-// the field other than a modifier key, written as soon as the key comes.
+// Standard output, one line each: "ready <window id>" once the field (or the
+// button, with "--focus-control") has the keyboard focus; "text <hex>" with
+// the field's whole text (UTF-8, in hex) after every change; "key <Qt key,
+// hex> <text, hex>" for each key pressed in the field other than a modifier
+// key, written as soon as the key comes.
 // How it takes its paste key:
 // - "--paste-after <ms>": its main thread is busy that long (handles no
 //   events, answers no pings), then it pastes, as a busy application does;
+// - "--paste-later <ms>": it pastes that long after the key (after any busy
+//   time), its events handled and pings answered meanwhile, as an application
+//   that defers its paste does (a browser whose page is busy in another
+//   process); each key gets its own paste;
 // - "--ignore-paste": it never pastes, though its events are handled;
 // - "--stop-before-read <ms>": it stops (SIGSTOP) for that long, after any
 //   busy time and right before it reads, as a process descheduled then is;
@@ -23,6 +28,13 @@
 // "read-primary <hex>". How its window takes the window manager's pings:
 // - "--no-ping": its WM_PROTOCOLS does not list _NET_WM_PING, as xterm's;
 // - "--ignore-pings": it lists _NET_WM_PING but never answers a ping.
+// Where it handles its events:
+// - "--events-on-thread": the whole application runs on a second thread while
+//   the process's main thread sleeps until it ends, as a Java program's main
+//   thread does while AWT's thread handles the events.
+// What has the keyboard focus:
+// - "--focus-control": a push button above the field, which does nothing with
+//   the paste key, has it at first, so keys pressed then never reach the field.
 // Commands on standard input, one per line:
 // - "copy-sample": puts the sample clipboard on the clipboard, then answers
 //   "copied"; "copy-text <hex>" puts that text there instead;
@@ -35,7 +47,9 @@
 // - "paste": pastes into the field now, as its paste key does though with no
 //   busy or stopped time, then answers "pasted";
 // - "clipboard" and "selection": answer "format <type> <hex>" for each MIME
-//   type the clipboard or the primary selection offers, then "end".
+//   type the clipboard or the primary selection offers, then "end";
+// - "focus-field": gives the field the keyboard focus, as a user's click into
+//   it would, then answers "focused" once it has it.
 
 #include "Support/SampleClipboard.h"
 
@@ -47,9 +61,12 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -59,6 +76,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -74,9 +92,11 @@ void say(const QByteArray& line)
 
 // How the field takes a paste.
 struct PasteHandling {
-    // How long its main thread is busy after a paste key before it pastes;
+    // How long the thread handling its events is busy after a paste key;
     // none: it never pastes for a key.
     std::optional<std::chrono::milliseconds> after = std::chrono::milliseconds(0);
+    // How long after that it pastes, its events handled meanwhile.
+    std::optional<std::chrono::milliseconds> later;
     // How long it is stopped after a paste key, right before it reads.
     std::optional<std::chrono::milliseconds> stoppedBeforeRead;
     // Whether it reads twice: the time between the reads, and whether it is
@@ -106,6 +126,7 @@ PasteHandling pasteHandling(const QStringList& arguments)
         handling.after.reset();
     else
         handling.after = milliseconds(arguments, "--paste-after").value_or(std::chrono::milliseconds(0));
+    handling.later = milliseconds(arguments, "--paste-later");
     handling.stoppedBeforeRead = milliseconds(arguments, "--stop-before-read");
     handling.readAgainAfter = milliseconds(arguments, "--read-again-after");
     if (const auto stopped = milliseconds(arguments, "--stop-between-reads")) {
@@ -159,18 +180,20 @@ public:
     {
     }
 
-    // Takes a paste key: the main thread stays busy, then the process stops,
-    // each as long as the handling says, then pastes. Qt stamps the read with
-    // the time of the last X event it took in, the key's or one that came in
-    // with it, since none is handled meanwhile.
+    // Takes a paste key: the thread handling events stays busy, then lets
+    // them be handled, then the process stops, each as long as the handling
+    // says, then pastes. Qt stamps the read with the time of the last X event
+    // it took in: unless the paste waits with its events handled, the key's or
+    // one that came in with it.
     void takeKey()
     {
         if (!handling_.after)
             return;
         std::this_thread::sleep_for(*handling_.after);
-        if (handling_.stoppedBeforeRead)
-            stopFor(*handling_.stoppedBeforeRead);
-        paste([] {});
+        if (handling_.later)
+            QTimer::singleShot(*handling_.later, &field_, [this] { readAndPaste(); });
+        else
+            readAndPaste();
     }
 
     // Pastes now, then calls `done`.
@@ -206,6 +229,13 @@ public:
     }
 
 private:
+    void readAndPaste()
+    {
+        if (handling_.stoppedBeforeRead)
+            stopFor(*handling_.stoppedBeforeRead);
+        paste([] {});
+    }
+
     QPlainTextEdit& field_;
     const PasteHandling handling_;
     bool primaryNext_;
@@ -221,10 +251,24 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 void catchUpWithServerTime(QPlainTextEdit& field)
 {
     xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(field.winId()),
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(field.window()->winId()),
                         atom(connection, "QEL_TEST_FIELD_TIME"), XCB_ATOM_STRING, 8, 0, nullptr);
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     QCoreApplication::processEvents();
+}
+
+// Calls `then` once `widget` has the keyboard focus in the active window.
+void whenFocused(QWidget& widget, const std::function<void()>& then)
+{
+    auto* check = new QTimer(&widget);
+    QObject::connect(check, &QTimer::timeout, &widget, [&widget, check, then] {
+        if (widget.hasFocus() && widget.isActiveWindow()) {
+            check->stop();
+            check->deleteLater();
+            then();
+        }
+    });
+    check->start(10);
 }
 
 void answer(QPlainTextEdit& field, Paster& paster, const QByteArray& command)
@@ -261,6 +305,11 @@ void answer(QPlainTextEdit& field, Paster& paster, const QByteArray& command)
         for (const QString& type : data ? data->formats() : QStringList())
             say("format " + type.toUtf8() + ' ' + data->data(type).toHex());
         say("end");
+    } else if (command == "focus-field") {
+        // A click activates the window too, should another have been active.
+        field.setFocus(Qt::MouseFocusReason);
+        field.activateWindow();
+        whenFocused(field, [] { say("focused"); });
     }
 }
 
@@ -327,32 +376,40 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
+// Runs the whole application on the calling thread, until its input ends.
+int runField(int& argc, char** argv)
 {
     QApplication application(argc, argv);
     xcb_connection_t* connection = application.nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const QStringList arguments = QApplication::arguments();
+    // One top-level window, the field filling it as when it is the window
+    // itself; the button is a plain widget, in no X window of its own.
+    QWidget window;
+    window.setWindowTitle("qel-test-text-field");
+    window.resize(480, 240);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPushButton button("Does nothing");
     QPlainTextEdit field;
-    field.setWindowTitle("qel-test-text-field");
-    field.resize(480, 240);
-    Paster paster(field, pasteHandling(QApplication::arguments()));
+    const bool focusOnControl = arguments.contains("--focus-control");
+    if (focusOnControl)
+        layout->addWidget(&button);
+    layout->addWidget(&field);
+    QWidget& focused = focusOnControl ? static_cast<QWidget&>(button) : field;
+    focused.setFocus();
+
+    Paster paster(field, pasteHandling(arguments));
     KeyReporter keyReporter(paster);
     field.installEventFilter(&keyReporter);
     QObject::connect(&field, &QPlainTextEdit::textChanged,
                      [&] { say("text " + field.toPlainText().toUtf8().toHex()); });
 
-    const Pings pinging = pings(QApplication::arguments());
+    const Pings pinging = pings(arguments);
     PingSwallower pingSwallower(atom(connection, "_NET_WM_PING"));
     if (pinging == Pings::ignored)
         application.installNativeEventFilter(&pingSwallower);
 
-    QTimer focusCheck;
-    QObject::connect(&focusCheck, &QTimer::timeout, [&] {
-        if (field.hasFocus() && field.isActiveWindow()) {
-            focusCheck.stop();
-            say("ready " + QByteArray::number(field.winId()));
-        }
-    });
-    focusCheck.start(10);
+    whenFocused(focused, [&] { say("ready " + QByteArray::number(window.winId())); });
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -368,9 +425,20 @@ int main(int argc, char** argv)
             answer(field, paster, pending.left(end));
     });
 
-    field.show();
+    window.show();
     if (pinging == Pings::unlisted)
-        listNoPing(connection, static_cast<xcb_window_t>(field.winId()));
-    field.activateWindow();
+        listNoPing(connection, static_cast<xcb_window_t>(window.winId()));
+    window.activateWindow();
     return application.exec();
+}
+
+int main(int argc, char** argv)
+{
+    const bool eventsOnThread = std::find(argv + 1, argv + argc, std::string_view("--events-on-thread")) != argv + argc;
+    if (!eventsOnThread)
+        return runField(argc, argv);
+    int status = 0;
+    std::thread events([&] { status = runField(argc, argv); });
+    events.join();
+    return status;
 }
