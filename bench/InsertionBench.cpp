@@ -4,6 +4,8 @@
 // .ci/desktop.sh build/release/bench/qel-bench --benchmark_filter='Insert|Paste'
 #include "App/Insertion/KeystrokeInserter.h"
 #include "App/Insertion/PasteInserter.h"
+#include "Platform/Clipboard/ClipboardLoan.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Input/SyntheticKeyboard.h"
 #include "Platform/Text/Graphemes.h"
 #include "Support/TextField.h"
@@ -72,10 +74,12 @@ void insertFromAWorker(const std::function<void()>& work)
     worker.join();
 }
 
-// Lets the field finish reading the text pasted before, outside the time taken.
-void settle()
+// Until the paste before into `field` is over, its text no longer held for
+// it, outside the time taken: the next paste starts afresh.
+void settle(TestSupport::ForeignTextField& field)
 {
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+    const Platform::PasteTarget target{field.window(), Platform::windowProcess(field.window())};
+    TestSupport::waitUntil([&] { return !Platform::ClipboardLoan::notOverFor(target); }, std::chrono::seconds(30));
 }
 
 void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& inserter,
@@ -87,7 +91,7 @@ void insertIntoAnotherApplication(benchmark::State& state, QEL::TextInserting& i
     TestSupport::ForeignTextField field;
     for (auto _ : state) {
         field.clear();
-        settle();
+        settle(field);
         const auto start = std::chrono::steady_clock::now();
         insertFromAWorker([&] { inserter.insert(text); });
         if (!field.waitForText(text)) {
@@ -105,7 +109,8 @@ void BM_InsertByPaste(benchmark::State& state)
 }
 
 // A second utterance handed over the moment the field shows the first: how
-// long after that read the second is in the field.
+// long after that read the second is in the field, which includes what is
+// left of the first one's hold.
 void BM_PasteRightAfterARead(benchmark::State& state)
 {
     if (!hasDesktop(state))
@@ -114,7 +119,7 @@ void BM_PasteRightAfterARead(benchmark::State& state)
     TestSupport::ForeignTextField field;
     for (auto _ : state) {
         field.clear();
-        settle();
+        settle(field);
         insertFromAWorker([&] { inserter.insert("Dana called at noon."); });
         if (!field.waitForText("Dana called at noon.")) {
             state.SkipWithError("the first text did not arrive");

@@ -15,9 +15,9 @@ namespace QEL {
 
 StreamingPipeline::StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
                                      std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
-                                     WindowLookup focusWindow)
+                                     WindowLookup focusWindow, WindowProcessLookup windowProcess)
     : vad_(std::move(vad)), engine_(std::move(engine)), processor_(std::move(processor)),
-      inserter_(std::move(inserter)), focusWindow_(std::move(focusWindow))
+      inserter_(std::move(inserter)), focusWindow_(std::move(focusWindow)), windowProcess_(std::move(windowProcess))
 {
 }
 
@@ -257,10 +257,20 @@ void StreamingPipeline::enqueueInsertion(ProcessedResult processed, std::uint64_
     {
         std::lock_guard lock(mutex_);
         ++insertionsToRun_;
+        insertions_.push_back({std::move(processed), recording});
     }
-    insertionWorker_->submit([this, processed = std::move(processed), recording] {
+    insertionWorker_->submit([this] {
+        std::optional<PendingInsertion> next;
+        {
+            std::lock_guard lock(mutex_);
+            if (!insertions_.empty()) {
+                next = std::move(insertions_.front());
+                insertions_.pop_front();
+            }
+        }
         try {
-            insert(processed, recording);
+            if (next)
+                insert(*next);
         } catch (const std::exception& error) {
             FileLogger::log("INSERTION ERROR: " + debugDescription(error));
         } catch (...) {
@@ -271,22 +281,61 @@ void StreamingPipeline::enqueueInsertion(ProcessedResult processed, std::uint64_
     });
 }
 
-void StreamingPipeline::insert(const ProcessedResult& processed, std::uint64_t recording)
+void StreamingPipeline::insert(const PendingInsertion& insertion)
 {
     if (isInsertionStopped_) {
         FileLogger::log("Not inserting the text: the application is quitting");
         return;
     }
+    const ProcessedResult& processed = insertion.processed;
     // Text of a forced flush is inserted like any final text: it will not be
     // transcribed again, so leaving it out would lose those words.
-    const InsertionPlace place{recording, focusWindow_()};
+    const std::optional<std::uint32_t> window = focusWindow_();
+    const InsertionPlace place{insertion.recording, window, window ? windowProcess_(*window) : std::nullopt};
     if (processed.detectedCommand && processor_->commandDetector()) {
         spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand), place);
     } else if (!processed.text.empty()) {
-        const TextForWindow spaced = [&](std::optional<std::uint32_t> window) {
-            return spacing_.spaced(processed.text, {recording, window});
-        };
-        spacing_.typed(processed.text, {recording, inserter_->insertUtterance(spaced, place.window)});
+        std::vector<std::string> texts{processed.text};
+        insertTexts(texts, place);
+    }
+}
+
+// Each text spaced as it continues the one before it in the window.
+void StreamingPipeline::insertTexts(std::vector<std::string>& texts, const InsertionPlace& place)
+{
+    const auto placeOf = [&](std::optional<std::uint32_t> window) {
+        if (window == place.window)
+            return place;
+        return InsertionPlace{place.recording, window, window ? windowProcess_(*window) : std::nullopt};
+    };
+    bool asked = false;
+    const TextForWindow spaced = [&](std::optional<std::uint32_t> window) {
+        // Asked again: the inserter has waited, and what came meanwhile goes
+        // with it.
+        if (std::exchange(asked, true))
+            takeWaitingTexts(texts, place.recording);
+        const InsertionPlace at = placeOf(window);
+        UtteranceSpacing spacing = spacing_;
+        std::string inserted;
+        for (const std::string& text : texts) {
+            inserted += spacing.spaced(text, at);
+            spacing.typed(text, at);
+        }
+        return inserted;
+    };
+    const InsertionPlace at = placeOf(inserter_->insertUtterance(spaced, place.window));
+    for (const std::string& text : texts)
+        spacing_.typed(text, at);
+}
+
+void StreamingPipeline::takeWaitingTexts(std::vector<std::string>& texts, std::uint64_t recording)
+{
+    std::lock_guard lock(mutex_);
+    while (!insertions_.empty() && !insertions_.front().processed.detectedCommand &&
+           insertions_.front().recording == recording) {
+        if (!insertions_.front().processed.text.empty())
+            texts.push_back(std::move(insertions_.front().processed.text));
+        insertions_.pop_front();
     }
 }
 

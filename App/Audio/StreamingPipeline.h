@@ -8,6 +8,7 @@
 #include "App/VAD/VoiceActivityDetector.h"
 #include "Platform/Concurrency/WorkerPool.h"
 #include "Platform/Desktop/FrontmostApplication.h"
+#include "Platform/Desktop/WindowProcess.h"
 
 #include <atomic>
 #include <chrono>
@@ -43,6 +44,9 @@ namespace QEL {
 // An utterance inserted into the window that received the one before it in
 // the same recording is kept apart from it by a space, as the recording's
 // text keeps them (see UtteranceSpacing); the text reported stays as it is.
+// An inserter that asks for an utterance's text again, having waited for the
+// application to be ready for it, gets the recording's utterances that have
+// come meanwhile with it, so that one insertion brings them all.
 class StreamingPipeline {
 public:
     static constexpr size_t sampleRate = 16000;
@@ -54,10 +58,13 @@ public:
     // The window that text goes to now, the one that receives keys; none when
     // it cannot be told.
     using WindowLookup = std::function<std::optional<std::uint32_t>()>;
+    // The process that made a window; none when it cannot be told.
+    using WindowProcessLookup = std::function<std::optional<pid_t>(std::uint32_t window)>;
 
     StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
                       std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
-                      WindowLookup focusWindow = &Platform::focusWindow);
+                      WindowLookup focusWindow = &Platform::focusWindow,
+                      WindowProcessLookup windowProcess = &Platform::windowProcess);
     // Runs every transcription already queued before returning.
     ~StreamingPipeline();
 
@@ -125,8 +132,18 @@ private:
     void runQueuedTranscriptions();
     void runPreview(const std::vector<float>& audio);
     void transcribeAndInsert(const QueuedTranscription& transcription);
+    struct PendingInsertion {
+        ProcessedResult processed;
+        std::uint64_t recording;
+    };
     void enqueueInsertion(ProcessedResult processed, std::uint64_t recording);
-    void insert(const ProcessedResult& processed, std::uint64_t recording);
+    void insert(const PendingInsertion& insertion);
+    // Inserts a recording's `texts` as one, and those that come while the
+    // inserter waits with them.
+    void insertTexts(std::vector<std::string>& texts, const InsertionPlace& place);
+    // Moves the texts of `recording` waiting at the head of the queue to the
+    // end of `texts`; up to a command, which must come after them.
+    void takeWaitingTexts(std::vector<std::string>& texts, std::uint64_t recording);
     void reportEngineFailure(const std::exception& error);
 
     std::unique_ptr<VoiceActivityDetector> vad_;
@@ -151,13 +168,18 @@ private:
     bool isPreviewRunning_ = false;
     bool isFinished_ = false;
     std::size_t insertionsToRun_ = 0;
+    // What the insertion thread is to insert, oldest first; each job of the
+    // thread takes the oldest, so that one that took later texts along
+    // leaves the next to the next.
+    std::deque<PendingInsertion> insertions_;
     std::mutex finishing_;
     std::atomic<bool> isInsertionStopped_ = false;
     double lastTranscriptionLatencyMs_ = 0;
     int totalTranscriptions_ = 0;
 
-    // Only the insertion thread uses it.
+    // Only the insertion thread uses them.
     UtteranceSpacing spacing_;
+    WindowProcessLookup windowProcess_;
 
     // Inserts the texts in the order they were transcribed. After everything
     // it uses; gone once finish() has run.

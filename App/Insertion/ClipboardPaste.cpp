@@ -83,11 +83,16 @@ std::optional<ClipboardLoan> earlierLoanFor(const PasteTarget& target, std::stop
     return earlier;
 }
 
-// Until `earlier` is over, `window` has lost the focus, or `stop` is asked for.
-void waitWhileReading(const ClipboardLoan& earlier, const std::optional<std::uint32_t>& window, std::stop_token stop)
+// How far a wait for an earlier loan goes: until it is over, or until its
+// text has been read.
+using LoanWait = bool (ClipboardLoan::*)(std::chrono::milliseconds, std::stop_token) const;
+
+// Until `earlier` has come as far as `wait` goes, `window` has lost the focus,
+// or `stop` is asked for.
+void waitFor(const ClipboardLoan& earlier, LoanWait wait, const std::optional<std::uint32_t>& window,
+             std::stop_token stop)
 {
-    while (!earlier.waitUntilOver(focusCheckInterval, stop) && !stop.stop_requested() &&
-           Platform::focusWindow() == window) {}
+    while (!(earlier.*wait)(focusCheckInterval, stop) && !stop.stop_requested() && Platform::focusWindow() == window) {}
 }
 
 // What a paste meets: the loan of an earlier paste into its window's process
@@ -196,7 +201,9 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
         if (lending->joined)
             return pasted;
         if (lending->earlier) {
-            waitWhileReading(*lending->earlier, target.window, stop);
+            // Its text has been read or replaced by the user's copy, and a
+            // key handled late may still read what is there: not this text.
+            waitFor(*lending->earlier, &ClipboardLoan::waitUntilOver, target.window, stop);
             continue;
         }
 
@@ -207,7 +214,7 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
         case KeyPress::sent: break;
         }
         Platform::runOnMainThread([loan, restoreDelay, whenEmpty] {
-            loan.whenHandledUnread([](const std::string& text) {
+            loan.whenOverUnread([](const std::string& text) {
                 logInsertionFailure("The application handled the paste key without reading the pasted text, so "
                                     "it was not pasted (the history has it): '" +
                                     text + "'");
@@ -230,7 +237,7 @@ void waitUntilPastesAreRead(std::stop_token stop)
         const std::optional<ClipboardLoan> earlier = earlierLoanFor(*target, stop);
         if (!earlier)
             return;
-        waitWhileReading(*earlier, target->window, stop);
+        waitFor(*earlier, &ClipboardLoan::waitUntilRead, target->window, stop);
     }
 }
 

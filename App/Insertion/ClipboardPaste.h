@@ -24,30 +24,32 @@ struct PastedText {
 // (Control+V, Control+Shift+V in a terminal, Shift+Insert in xterm, urxvt and
 // Emacs) into the window that receives keys (the focus, or with the focus on
 // the root, the window under the pointer), and the selections' contents come
-// back no sooner than `restoreDelay` after it, once every application that was
-// sent a paste key has handled it; at once when the key cannot be sent. When
-// no application's window would receive the key, nothing is pasted. Called
-// off the main thread, as the inserters are, whose event loop answers the
-// requests meanwhile; pastes of different threads take turns.
+// back no sooner than `restoreDelay` after it, once every loan out is over
+// (see ClipboardLoan: each holds its text for a while after its key); at once
+// when the key cannot be sent. When no application's window would receive the
+// key, nothing is pasted. Called off the main thread, as the inserters are,
+// whose event loop answers the requests meanwhile; pastes of different
+// threads take turns.
 //
-// One paste key at a time goes to a window: while it has not handled the key
-// of the last text, `text` joins that text, so that its one read brings both;
-// once it has asked for that text, or the user's copy has taken its place,
-// this waits until it has handled the key or the window no longer has the
-// focus, unless `stop` is asked for, which also ends every wait for the main
-// thread. Otherwise this returns once the key is out; when the focus has moved
-// to another window before it, the text of that window goes there instead. A
-// text whose key is handled without reading it is logged, as is an application
-// that has not finished with its text within `readingWaitLimit`, whose text
-// stays lent. Tells what was lent, if anything; failures are logged.
+// One paste key at a time goes to an application: while nothing has read the
+// text of its last key, `text` joins that text, so that its one paste brings
+// both; once something has, or the user's copy has taken its place, this waits
+// until that loan is over or the window no longer has the focus, unless `stop`
+// is asked for, which also ends every wait for the main thread, and asks
+// `textFor` again, which may bring more text by then. Otherwise this returns
+// once the key is out; when the focus has moved to another window before it,
+// the text of that window goes there instead. A text that its application
+// never asked for is logged, as is an application that has not finished with
+// its text within `readingWaitLimit`, whose text stays lent. Tells what was
+// lent, if anything; failures are logged.
 std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, std::chrono::milliseconds restoreDelay,
                                                 Platform::ClipboardLoan::WhenEmptyBefore whenEmpty,
                                                 std::stop_token stop = {});
 
 // Waits while the window that has the keyboard focus has not finished reading
-// a text pasted into it, so that a key pressed next reaches it after that
-// text; returns when the focus moves on, or `stop` is asked for. Off the main
-// thread.
+// a text pasted into it (or its loan is not over, where it has not read it),
+// so that a key pressed next reaches it after that text; returns when the
+// focus moves on, or `stop` is asked for. Off the main thread.
 void waitUntilPastesAreRead(std::stop_token stop = {});
 
 // After this long without reading a pasted text, an application is logged as

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace QEL {
 
@@ -23,10 +26,13 @@ std::string joinedUtterances(std::string_view earlier, std::string_view next);
 // quotes).
 bool needsUtteranceSeparator(std::string_view earlier, std::string_view text);
 
-// Where an utterance is inserted: in which recording, and into which window.
+// Where an utterance is inserted: in which recording, and into which window,
+// which the process that made it tells apart from a later window of another
+// program that the X server gives the same number.
 struct InsertionPlace {
     std::uint64_t recording = 0;
     std::optional<std::uint32_t> window; // none when it cannot be told
+    std::optional<pid_t> process;        // likewise
     bool operator==(const InsertionPlace&) const = default;
 };
 
@@ -48,8 +54,9 @@ public:
 
 private:
     std::uint64_t recording_ = 0;
-    // By window: the last character of the recording's latest insertion there.
-    std::map<std::optional<std::uint32_t>, std::string> endByWindow_;
+    // By window and its process: the last character of the recording's
+    // latest insertion there.
+    std::map<std::pair<std::optional<std::uint32_t>, std::optional<pid_t>>, std::string> endByWindow_;
 };
 
 } // namespace QEL

@@ -1,5 +1,6 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Clipboard/ClipboardMode.h"
+#include "Platform/Clipboard/QtSelectionEvents.h"
 #include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
 
@@ -17,6 +18,65 @@ namespace {
 // Qt offers every image on the clipboard under this type too, made from the
 // image's own types, which are saved anyway.
 const QLatin1String derivedImageType("application/x-qt-image");
+
+// Who owns the selection as the X server tells; unknown without X, or where
+// the server cannot tell a window's process.
+enum class Owner { thisProcess, anotherClient, none, unknown };
+
+Owner serverOwner(Selection selection)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return Owner::unknown;
+    try {
+        X11Connection& connection = X11Connection::shared();
+        const auto owner = connection.reply(
+            xcb_get_selection_owner_reply,
+            xcb_get_selection_owner(connection.raw(),
+                                    connection.atom(selection == Selection::primary ? "PRIMARY" : "CLIPBOARD")));
+        if (!owner)
+            return Owner::unknown;
+        if (owner->owner == XCB_WINDOW_NONE)
+            return Owner::none;
+        const std::optional<pid_t> process = windowProcess(owner->owner);
+        if (!process)
+            return Owner::unknown;
+        return *process == getpid() ? Owner::thisProcess : Owner::anotherClient;
+    } catch (const X11Unavailable&) {
+        return Owner::unknown;
+    }
+}
+
+void put(const std::vector<ClipboardItem>& items, Selection selection)
+{
+    QClipboard& clipboard = systemClipboard();
+    if (items.empty()) {
+        clipboard.clear(clipboardMode(selection));
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const ClipboardItem& item : items)
+        data->setData(QString::fromStdString(item.type), QByteArray::fromStdString(item.data));
+    clipboard.setMimeData(data, clipboardMode(selection));
+}
+
+// How a claim that put `items` on the selection went, as the server tells:
+// taken, outdated by another client's newer copy, or refused, which leaves
+// this process the owner it was.
+enum class Claim { taken, outdated, refused };
+
+Claim claimOf(const std::vector<ClipboardItem>& items, Selection selection)
+{
+    const Owner owner = serverOwner(selection);
+    if (owner == Owner::unknown || (items.empty() ? owner != Owner::thisProcess : owner == Owner::thisProcess))
+        return Claim::taken;
+    return owner == Owner::anotherClient ? Claim::outdated : Claim::refused;
+}
+
+std::string refusal(Selection selection)
+{
+    return std::string("The X server refused this application the ") +
+           (selection == Selection::primary ? "primary selection" : "clipboard");
+}
 
 } // namespace
 
@@ -45,24 +105,9 @@ bool ownsSelection(Selection selection)
     QClipboard& clipboard = systemClipboard();
     if (!(selection == Selection::primary ? clipboard.ownsSelection() : clipboard.ownsClipboard()))
         return false;
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
-    try {
-        X11Connection& connection = X11Connection::shared();
-        const auto owner = connection.reply(
-            xcb_get_selection_owner_reply,
-            xcb_get_selection_owner(connection.raw(),
-                                    connection.atom(selection == Selection::primary ? "PRIMARY" : "CLIPBOARD")));
-        if (!owner)
-            return true;
-        if (owner->owner == XCB_WINDOW_NONE)
-            return false;
-        // Where the server cannot tell a window's process, Qt's word stands.
-        const std::optional<pid_t> process = windowProcess(owner->owner);
-        return !process || *process == getpid();
-    } catch (const X11Unavailable&) {
-        return true;
-    }
+    // Where the server cannot tell, Qt's word stands.
+    const Owner owner = serverOwner(selection);
+    return owner == Owner::thisProcess || owner == Owner::unknown;
 }
 
 std::vector<ClipboardItem> clipboardContents(Selection selection)
@@ -83,15 +128,27 @@ std::vector<ClipboardItem> clipboardContents(Selection selection)
 
 void setClipboardContents(const std::vector<ClipboardItem>& items, Selection selection)
 {
-    QClipboard& clipboard = systemClipboard();
-    if (items.empty()) {
-        clipboard.clear(clipboardMode(selection));
-        return;
+    catchUpWithServerTime();
+    put(items, selection);
+    if (claimOf(items, selection) == Claim::refused)
+        throw ClipboardUnavailable(refusal(selection));
+}
+
+bool giveBackClipboardContents(const std::vector<ClipboardItem>& items, Selection selection)
+{
+    // As of Qt's own time, which a copy another client made since outdates:
+    // that copy is the user's and stays.
+    put(items, selection);
+    Claim claim = claimOf(items, selection);
+    if (claim == Claim::refused) {
+        // For Qt's time alone.
+        catchUpWithServerTime();
+        put(items, selection);
+        claim = claimOf(items, selection);
     }
-    auto* data = new QMimeData;
-    for (const ClipboardItem& item : items)
-        data->setData(QString::fromStdString(item.type), QByteArray::fromStdString(item.data));
-    clipboard.setMimeData(data, clipboardMode(selection));
+    if (claim == Claim::refused)
+        throw ClipboardUnavailable(refusal(selection));
+    return claim == Claim::taken;
 }
 
 void setClipboardText(const std::string& text)

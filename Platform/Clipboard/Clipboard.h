@@ -48,8 +48,17 @@ bool ownsSelection(Selection selection);
 std::vector<ClipboardItem> clipboardContents(Selection selection = Selection::clipboard);
 
 // Puts `items` on the selection in place of what it held, or empties it when
-// there are none. Main thread only.
+// there are none, as of the server's time now: whoever copied last, however
+// recently, is replaced. Throws ClipboardUnavailable when the server refuses
+// all the same. Main thread only.
 void setClipboardContents(const std::vector<ClipboardItem>& items, Selection selection = Selection::clipboard);
+
+// Puts `items` back on a selection this process owns, or empties it when
+// there are none, unless another client has taken it since, whose copy is
+// newer and stays; tells whether they were put back. Throws
+// ClipboardUnavailable when the server refuses though no other client has it.
+// Main thread only.
+bool giveBackClipboardContents(const std::vector<ClipboardItem>& items, Selection selection);
 
 // Puts `text` on the clipboard as plain text, in place of what it held. Main
 // thread only.

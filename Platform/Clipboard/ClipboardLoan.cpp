@@ -39,8 +39,7 @@ std::optional<ClipboardLoan> ClipboardLoan::notOverFor(const PasteTarget& target
 
 bool ClipboardLoan::append(const std::string& text, const PasteTarget& target) const
 {
-    if (state_->isOver() || state_->target.window != target.window ||
-        !LoanOffice::shared().keyMayStillBeHandled(*state_))
+    if (state_->target.window != target.window || !LoanOffice::shared().mayTakeMoreText(*state_))
         return false;
     state_->text += text;
     return true;
@@ -71,9 +70,9 @@ void ClipboardLoan::giveBackNow() const
     LoanOffice::shared().end(state_);
 }
 
-void ClipboardLoan::whenHandledUnread(std::function<void(const std::string& text)> report) const
+void ClipboardLoan::whenOverUnread(std::function<void(const std::string& text)> report) const
 {
-    state_->whenHandledUnread = std::move(report);
+    state_->whenOverUnread = std::move(report);
 }
 
 void ClipboardLoan::whenNotReadWithin(std::chrono::milliseconds limit, std::function<void(Reading)> report) const
@@ -88,6 +87,11 @@ void ClipboardLoan::whenNotReadWithin(std::chrono::milliseconds limit, std::func
 bool ClipboardLoan::waitUntilOver(std::chrono::milliseconds limit, std::stop_token stop) const
 {
     return !onMainThread() && state_->waitUntilOver(limit, std::move(stop));
+}
+
+bool ClipboardLoan::waitUntilRead(std::chrono::milliseconds limit, std::stop_token stop) const
+{
+    return !onMainThread() && state_->waitUntilRead(limit, std::move(stop));
 }
 
 } // namespace Platform

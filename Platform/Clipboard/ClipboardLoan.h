@@ -28,22 +28,23 @@ struct PasteTarget {
 
 // Borrows the clipboard, and where asked the primary selection too, to paste
 // a text: what each holds, in every form, is saved, the text takes its place,
-// and the saved contents come back once every paste key that may still paste
-// a lent text has been handled. Main thread only, unless said otherwise.
+// and the saved contents come back once no loan out holds it. Main thread
+// only, unless said otherwise.
 //
-// A loan is over once its target has handled its paste key. Events reach an
-// application in order, so it has handled the key once it answers a round of
-// pings sent after it: when it has asked for the text by then, it has read it
-// once it has made no request for a short quiet time and answered a round
-// begun after its last request, so that a stopped or starved application
-// keeps the text lent until it runs again; when it has not asked within the
-// quiet time after that answer, it pasted something else or ignored the key,
-// and the text was not pasted. A window that cannot be pinged counts as having
-// handled its key once its process has been seen waiting for events (not
-// running, starved or stopped) at two checks a quiet time apart, having
-// gone to wait after the key; after a request, the quiet time alone tells.
-// A loan is also over when its window is destroyed (as it is when its
-// process exits).
+// Nothing in X tells when an application has finished with a paste key: it
+// answers pings once the key has been delivered, and the process of its
+// window may read the text before the paste itself does, which a browser's
+// page makes in a process of its own, late when the page is busy. So a loan
+// holds its text for a hold time after its key, counted only while the
+// target runs: while it answers pings, or, for a window that cannot be
+// pinged, while its process is seen neither stopped nor kept waiting for a
+// processor. A stopped or starved application thus keeps its text until it
+// has run for that long. The loan is over once the hold has passed and any
+// reading under way has ended: the target has made no request for a short
+// quiet time and answered a ping sent after its last one. A target that has
+// not asked for the text by then handled its key without pasting it. A loan
+// is also over when its window is destroyed (as it is when its process
+// exits).
 //
 // The target's process is answered with this loan's text whenever it asks,
 // however late and however its request is stamped: while loans are out, a
@@ -53,8 +54,8 @@ struct PasteTarget {
 // process cannot be told, any application's reading counts.
 //
 // Something else copied in a selection is the user's: it stays, and the loan
-// no longer holds that selection; a loan that holds none takes no more text,
-// though its key, still to be handled, pastes the user's copy.
+// no longer holds that selection, nor takes more text; its key, if not
+// handled yet, pastes the user's copy.
 class ClipboardLoan {
 public:
     // What giving back leaves in a selection that was empty before the loan.
@@ -65,13 +66,18 @@ public:
     // answered a ping since.
     enum class Reading { notAsked, stillAsking, notAnswering };
 
+    // How long after its key a loan holds its text, counted while the target
+    // runs: browsers on a loaded machine ask for it up to two seconds after
+    // the key, their page's process busy meanwhile.
+    static constexpr std::chrono::milliseconds holdTime{3000};
+
     // How long the target must have made no request, and have run without
     // one after answering a ping, for its reading to have ended.
     static constexpr std::chrono::milliseconds quietTime{250};
 
-    // How long after its key an application whose window can be neither
-    // pinged nor told from its process counts as having handled the key.
-    static constexpr std::chrono::seconds handlingTimeWithoutSigns{5};
+    // How often the target is pinged, or its process looked at, while its
+    // loan is out: the hold counts what each look tells.
+    static constexpr std::chrono::milliseconds lookInterval{100};
 
     // Puts `text` in `selections` in place of what they held, which is saved,
     // unless an earlier loan still holds them: then what that one saved is
@@ -88,8 +94,8 @@ public:
     static std::optional<ClipboardLoan> notOverFor(const PasteTarget& target);
 
     // Adds `text` to the end of the lent text when the paste key went to the
-    // window of `target`, which has not handled it yet, and the text is still
-    // lent, so that its one read brings both; tells whether it did.
+    // window of `target`, nothing has read the text yet and the selections
+    // still hold it, so that its one paste brings both; tells whether it did.
     bool append(const std::string& text, const PasteTarget& target) const;
 
     // Waits until an application's first request for the lent text (its forms
@@ -121,8 +127,9 @@ public:
     void giveBack(std::chrono::milliseconds delay, WhenEmptyBefore whenEmpty) const;
 
     // Calls `report` with the lent text on the main thread if the target
-    // handles its key without asking for the text, which was then not pasted.
-    void whenHandledUnread(std::function<void(const std::string& text)> report) const;
+    // has not asked for the text when the loan is over, which was then not
+    // pasted.
+    void whenOverUnread(std::function<void(const std::string& text)> report) const;
 
     // Cancels the loan whose paste key never went out: the saved contents come
     // back now, as they were, unless other loans are out.
@@ -137,6 +144,11 @@ public:
     // for; tells whether it is over. As waitForFirstRequest() on threads. Any
     // thread.
     bool waitUntilOver(std::chrono::milliseconds limit, std::stop_token stop = {}) const;
+
+    // As waitUntilOver(), but ends as soon as the target has read the text
+    // and its reading has ended, which may be before the hold has passed:
+    // a key pressed then reaches the application after the paste. Any thread.
+    bool waitUntilRead(std::chrono::milliseconds limit, std::stop_token stop = {}) const;
 
 private:
     explicit ClipboardLoan(std::shared_ptr<LoanState> state) : state_(std::move(state)) {}

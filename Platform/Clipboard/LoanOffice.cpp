@@ -2,13 +2,14 @@
 
 #include "Platform/Clipboard/ClipboardMode.h"
 #include "Platform/Clipboard/ClipboardReader.h"
+#include "Platform/Clipboard/QtSelectionEvents.h"
 #include "Platform/Desktop/ProcessActivity.h"
+#include "Platform/Log/Log.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 
@@ -26,13 +27,7 @@ public:
     // Every request, for the forms (TARGETS) or for the text, asks for these.
     QStringList formats() const override
     {
-        // Queued, so that it counts from when the reader has its answer.
-        QMetaObject::invokeMethod(
-            &LoanOffice::shared(),
-            [selection = selection_, reader = currentClipboardReader()] {
-                LoanOffice::shared().noteRequest(selection, reader, LoanOffice::Request::other);
-            },
-            Qt::QueuedConnection);
+        LoanOffice::shared().noteRequest(selection_, currentClipboardReader(), LoanOffice::Request::other);
         if (!asked_) {
             asked_ = true;
             // Queued, so that it runs once Qt has sent the answer.
@@ -78,11 +73,7 @@ QVariant LentText::retrieveData(const QString& type, QMetaType as) const
         return QMimeData::retrieveData(type, as);
     const std::optional<pid_t> reader = currentClipboardReader();
     LoanOffice& office = LoanOffice::shared();
-    // Queued, so that it counts from when the reader has its answer.
-    QMetaObject::invokeMethod(
-        &office,
-        [&office, selection = selection_, reader] { office.noteRequest(selection, reader, LoanOffice::Request::text); },
-        Qt::QueuedConnection);
+    office.noteRequest(selection_, reader, LoanOffice::Request::text);
     return QString::fromStdString(office.textFor(selection_, reader, *lender_));
 }
 
@@ -100,18 +91,21 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
         // readers of earlier loans stamp their requests with the time of their
         // key, which a new ownership would make too old to answer.
         if (!textStillThere(selection)) {
-            lending.saved = clipboardContents(selection);
-            lending.text = new LentText(selection, loan);
-            clipboard.setMimeData(lending.text, clipboardMode(selection));
+            // The user's contents are read, and the selection taken, as of
+            // now: the user may have copied while this thread was busy.
+            catchUpWithServerTime();
+            std::vector<ClipboardItem> saved = clipboardContents(selection);
+            auto* text = new LentText(selection, loan);
+            clipboard.setMimeData(text, clipboardMode(selection));
             if (!ownsSelection(selection)) {
-                // Qt takes a selection as of the last event it has handled,
-                // which the server refuses when another client (the user
-                // copying) took it later: the events waiting for Qt bring its
-                // time up to date.
-                takeInWaitingRequests();
-                lending.text = new LentText(selection, loan);
-                clipboard.setMimeData(lending.text, clipboardMode(selection));
+                // Another client took it at the same moment: what this loan
+                // took already comes back.
+                loans_.push_back(loan);
+                end(loan);
+                throw ClipboardUnavailable("Another application took the clipboard as the text was put there");
             }
+            lending.saved = std::move(saved);
+            lending.text = text;
             changedHands = true;
         }
         loan->selections.push_back(selection);
@@ -142,9 +136,6 @@ void LoanOffice::watchTarget(const std::shared_ptr<LoanState>& loan)
 void LoanOffice::expectPaste(LoanState& loan)
 {
     loan.expectingPaste = true;
-    if (loan.target.process)
-        if (const std::optional<ProcessActivity> activity = processActivity(*loan.target.process))
-            loan.waitsBeforeKey = activity->waits;
 }
 
 std::optional<std::shared_ptr<LoanState>> LoanOffice::notOverFor(const PasteTarget& target) const
@@ -155,6 +146,16 @@ std::optional<std::shared_ptr<LoanState>> LoanOffice::notOverFor(const PasteTarg
             return *loan;
     }
     return std::nullopt;
+}
+
+// The server is asked whether the selections still hold the text: the user's
+// copy may not have reached this thread yet, and a text joining one it
+// replaced would not be pasted.
+bool LoanOffice::mayTakeMoreText(LoanState& loan)
+{
+    for (const Selection selection : std::vector(loan.selections))
+        selectionLost(selection);
+    return !loan.isOver() && loan.mayTakeMoreText();
 }
 
 std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const
@@ -171,24 +172,41 @@ std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>&
     return newest != loans_.rend() ? (*newest)->text : lender.text;
 }
 
-// Any request of the target's after its key shows it at its paste: an
-// application may ask what the selection offers, answer pings, and only then
-// ask for the text, so a round of pings counts only once begun after it.
-void LoanOffice::noteRequest(Selection selection, const std::optional<pid_t>& reader, Request request)
+std::vector<std::shared_ptr<LoanState>> LoanOffice::readingBy(Selection selection,
+                                                              const std::optional<pid_t>& reader) const
 {
-    const auto now = Clock::now();
-    for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
+    std::vector<std::shared_ptr<LoanState>> reading;
+    for (const std::shared_ptr<LoanState>& loan : loans_) {
         const bool lentThere =
             std::find(loan->selections.begin(), loan->selections.end(), selection) != loan->selections.end();
-        if (!lentThere || !loan->expectingPaste || !loan->isTargetRequest(reader))
-            continue;
+        if (lentThere && loan->expectingPaste && loan->isTargetRequest(reader))
+            reading.push_back(loan);
+    }
+    return reading;
+}
+
+// Noted at once, so that nothing judges the reading over between the answer
+// and the next turn of the event loop. A ping counts only when sent after the
+// request's answer: an application may ask what the selection offers, answer
+// pings, and only then ask for the text.
+void LoanOffice::noteRequest(Selection selection, const std::optional<pid_t>& reader, Request request)
+{
+    for (const std::shared_ptr<LoanState>& loan : readingBy(selection, reader)) {
         if (request == Request::text)
             loan->hasBeenAsked = true;
-        loan->lastRequest = now;
-        loan->answeredAt.reset();
-        pingIfDue(loan);
-        checkLater(loan, now + ClipboardLoan::quietTime);
+        loan->lastRequest = Clock::now();
+        loan->answeredAfterRequest = false;
     }
+    // Queued, so that it runs once Qt has sent the answer.
+    QMetaObject::invokeMethod(
+        this,
+        [this, selection, reader] {
+            for (const std::shared_ptr<LoanState>& loan : readingBy(selection, reader)) {
+                pingIfDue(loan);
+                later(loan, ClipboardLoan::quietTime, &LoanOffice::endIfDone);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void LoanOffice::keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::milliseconds delay,
@@ -203,31 +221,27 @@ void LoanOffice::keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::m
     }
     loan->keyIsOut = true;
     loan->keyOutAt = Clock::now();
-    pingIfDue(loan);
-    endIfHandled(loan);
+    if (loan->pingWindow)
+        pingIfDue(loan);
+    else if (loan->target.process)
+        lookAtProcess(loan);
+    else
+        endIfDone(loan);
 }
 
-// Events come to an application in order: a round of pings answered shows
-// that it has handled what came before it, the selection's new owner at the
-// loan, the paste key and its requests after it.
 void LoanOffice::pingIfDue(const std::shared_ptr<LoanState>& loan)
 {
     WindowWatch* watch = windowWatch();
-    if (!watch || !loan->pingWindow || loan->pingIsOut)
+    if (!watch || !loan->pingWindow || loan->pingSentAt || loan->isOver())
         return;
     watch->ping(*loan->pingWindow);
-    loan->pingIsOut = true;
-    if (!loan->roundStartedAt) {
-        loan->roundStartedAt = Clock::now();
-        loan->pingsAnswered = 0;
-    }
+    loan->pingSentAt = Clock::now();
 }
 
 void LoanOffice::readWindowEvents()
 {
     if (!windowWatch_)
         return;
-    const auto now = Clock::now();
     for (const WindowWatch::Event& event : windowWatch_->readEvents()) {
         if (event.kind == WindowWatch::Event::Kind::selectionTaken) {
             // Qt keeps believing it owns a selection that a client has taken
@@ -240,123 +254,110 @@ void LoanOffice::readWindowEvents()
             if (event.kind == WindowWatch::Event::Kind::destroyed) {
                 if (loan->target.window == event.window)
                     end(loan);
-            } else if (loan->pingIsOut && loan->pingWindow == event.window) {
-                loan->pingIsOut = false;
-                if (++loan->pingsAnswered < loan->pingsPerRound()) {
-                    pingIfDue(loan);
-                    continue;
-                }
-                const Clock::time_point startedAt = *std::exchange(loan->roundStartedAt, std::nullopt);
-                loan->markRunning();
-                if (!loan->keyIsOut)
-                    continue;
-                if (startedAt >= loan->keyOutAt && startedAt >= loan->lastRequest) {
-                    loan->answeredAt = now;
-                    checkLater(loan, now + ClipboardLoan::quietTime);
-                } else {
-                    // It has asked again, or its key has gone out, since this
-                    // round began: it must answer one begun after that.
-                    pingIfDue(loan);
-                }
+            } else if (loan->pingSentAt && loan->pingWindow == event.window) {
+                answered(loan);
             }
         }
     }
 }
 
-void LoanOffice::checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_point when)
+// Events reach an application in order: a ping answered shows that it has
+// handled what came before it, the selection's new owner at the loan, and its
+// requests. It ran from its last answer (or its key) until the ping went out;
+// while the ping waited for its answer it may have been stopped or busy.
+void LoanOffice::answered(const std::shared_ptr<LoanState>& loan)
 {
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()), this,
-                       [this, weakLoan = std::weak_ptr(loan)] {
-                           if (const std::shared_ptr<LoanState> alive = weakLoan.lock())
-                               endIfHandled(alive);
+    const Clock::time_point sentAt = *std::exchange(loan->pingSentAt, std::nullopt);
+    loan->markRunning();
+    if (loan->keyIsOut) {
+        const Clock::time_point runningSince = std::max(loan->lastAnswer.value_or(loan->keyOutAt), loan->keyOutAt);
+        if (sentAt > runningSince)
+            loan->ranFor += sentAt - runningSince;
+    }
+    loan->lastAnswer = Clock::now();
+    if (loan->lastRequest && sentAt >= *loan->lastRequest)
+        loan->answeredAfterRequest = true;
+    if (!loan->keyIsOut)
+        return;
+    endIfDone(loan);
+    later(loan, ClipboardLoan::lookInterval, &LoanOffice::pingIfDue);
+}
+
+// A window that cannot be pinged: its process ran over the time since the
+// last look unless it is stopped now or was kept waiting for a processor for
+// half of it. An idle process runs: it would handle an event at once.
+void LoanOffice::lookAtProcess(const std::shared_ptr<LoanState>& loan)
+{
+    const std::optional<ProcessActivity> activity = processActivity(*loan->target.process);
+    if (!activity) {
+        end(loan); // gone, and its windows with it
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (loan->lastActivity) {
+        const Clock::duration since = now - loan->lastLook;
+        if (!activity->stopped && activity->waitedForProcessor - loan->lastActivity->waitedForProcessor <= since / 2)
+            loan->ranFor += since;
+    }
+    loan->lastActivity = activity;
+    loan->lastLook = now;
+    endIfDone(loan);
+    later(loan, ClipboardLoan::lookInterval, &LoanOffice::lookAtProcess);
+}
+
+void LoanOffice::later(const std::shared_ptr<LoanState>& loan, Clock::duration after,
+                       void (LoanOffice::*step)(const std::shared_ptr<LoanState>&))
+{
+    // Precise: a coarse timer may fire early.
+    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(after), Qt::PreciseTimer, this,
+                       [this, step, weakLoan = std::weak_ptr(loan)] {
+                           if (const std::shared_ptr<LoanState> alive = weakLoan.lock(); alive && !alive->isOver())
+                               (this->*step)(alive);
                        });
 }
 
-// Ends the loan once its target has handled the key, having read the text or
-// not: a request in flight when the sign came has arrived a quiet time later.
-void LoanOffice::endIfHandled(const std::shared_ptr<LoanState>& loan)
+// Ends the loan once the hold has passed and the target's reading has ended;
+// notes the end of its reading as soon as it comes.
+void LoanOffice::endIfDone(const std::shared_ptr<LoanState>& loan)
 {
-    if (loan->isOver() || !loan->keyIsOut)
+    if (loan->isOver() || !loan->keyIsOut || readingUnderWay(*loan))
         return;
-    std::optional<Clock::time_point> due = handledBy(loan);
-    if (due && Clock::now() >= *due) {
-        takeInWaitingRequests();
-        if (loan->isOver())
-            return;
-        due = handledBy(loan);
-    }
-    if (!due)
+    if (loan->hasBeenAsked)
+        loan->markRead();
+    if (!holdHasPassed(loan))
         return;
-    if (Clock::now() < *due) {
-        checkLater(loan, *due);
+    // A request sent before the last sign has reached Qt, but a busy main
+    // thread may not have answered it yet: its answer comes first.
+    if (selectionRequestsWaiting()) {
+        later(loan, ClipboardLoan::lookInterval, &LoanOffice::endIfDone);
         return;
     }
-    if (!loan->hasBeenAsked && !loan->selections.empty() && loan->whenHandledUnread)
-        loan->whenHandledUnread(loan->text);
+    if (!loan->hasBeenAsked && !loan->selections.empty() && loan->whenOverUnread)
+        loan->whenOverUnread(loan->text);
     end(loan);
 }
 
-// Handles every event that has come on Qt's connection. A request the target
-// sent before its answer reaches Qt's connection before the answer reaches the
-// watch's, but a busy main thread may not have taken it in yet.
-void LoanOffice::takeInWaitingRequests()
+// Whether the target may still be reading: it made a request within the quiet
+// time, or, where it can be pinged, has not answered a ping sent after its
+// last one. A check comes when either ends.
+bool LoanOffice::readingUnderWay(const LoanState& loan) const
 {
-    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        X11Connection::sync(x11->connection());
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-// When the target counts as having handled its key and made its last request,
-// if nothing changes meanwhile; none while that cannot be told yet, and a
-// check comes when it can: at the ping's answer, or a quiet time later.
-std::optional<LoanOffice::Clock::time_point> LoanOffice::handledBy(const std::shared_ptr<LoanState>& loan)
-{
-    std::optional<Clock::time_point> due;
-    if (loan->pingWindow && windowWatch_) {
-        if (loan->answeredAt)
-            due = *loan->answeredAt + ClipboardLoan::quietTime;
-    } else if (loan->hasBeenAsked) {
-        due = loan->lastRequest;
-    } else if (loan->target.process) {
-        if (hasRunPastKey(*loan))
-            due = *loan->seenWaitingAt + ClipboardLoan::quietTime;
-        else
-            checkLater(loan, Clock::now() + ClipboardLoan::quietTime);
-    } else {
-        due = loan->keyOutAt + ClipboardLoan::handlingTimeWithoutSigns;
-    }
-    if (due)
-        due = std::max(*due, loan->lastRequest + ClipboardLoan::quietTime);
-    return due;
-}
-
-// Whether the target may still handle its key, with its text still lent. Its
-// process is asked at once where its window cannot be pinged: a text that
-// joined after it had handled the key would not be pasted.
-bool LoanOffice::keyMayStillBeHandled(LoanState& loan)
-{
-    // The user's copy may not have been taken in yet: a text joining one it
-    // replaced would not be pasted.
-    for (const Selection selection : std::vector(loan.selections))
-        selectionLost(selection);
-    if (!loan.keyMayStillBeHandled())
+    if (!loan.lastRequest)
         return false;
-    return (loan.pingWindow && windowWatch_) || !loan.target.process || !hasRunPastKey(loan);
+    return Clock::now() < *loan.lastRequest + ClipboardLoan::quietTime ||
+           (loan.pingWindow && !loan.answeredAfterRequest);
 }
 
-// Whether the target's process, whose window cannot be pinged, has gone to
-// wait for events since its key and is waiting now: it has taken in what was
-// waiting for it, the key included. A process gone has nothing to handle.
-bool LoanOffice::hasRunPastKey(LoanState& loan)
+// Where neither the window nor its process can tell whether the target runs,
+// the hold is counted in time alone, and a check comes when it has passed.
+bool LoanOffice::holdHasPassed(const std::shared_ptr<LoanState>& loan)
 {
-    const std::optional<ProcessActivity> activity = processActivity(*loan.target.process);
-    const bool ranPast =
-        !activity || (activity->waiting && (!loan.waitsBeforeKey || activity->waits > *loan.waitsBeforeKey));
-    if (!ranPast)
-        loan.seenWaitingAt.reset();
-    else if (!loan.seenWaitingAt)
-        loan.seenWaitingAt = Clock::now();
-    return ranPast;
+    if (!loan->pingWindow && !loan->target.process) {
+        loan->ranFor = Clock::now() - loan->keyOutAt;
+        if (loan->ranFor < ClipboardLoan::holdTime)
+            later(loan, ClipboardLoan::holdTime - loan->ranFor, &LoanOffice::endIfDone);
+    }
+    return loan->ranFor >= ClipboardLoan::holdTime;
 }
 
 void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
@@ -389,8 +390,13 @@ void LoanOffice::giveBackIfDue()
         }
         const std::vector<ClipboardItem> saved = *std::exchange(lending.saved, std::nullopt);
         const bool keepText = saved.empty() && lending.whenEmpty == ClipboardLoan::WhenEmptyBefore::keepText;
-        if (textStillThere(selection) && !keepText)
-            setClipboardContents(saved, selection);
+        try {
+            if (textStillThere(selection) && !keepText)
+                giveBackClipboardContents(saved, selection);
+        } catch (const ClipboardUnavailable& error) {
+            Logger("Platform", "Clipboard")
+                .error(std::string("The user's contents could not be given back: ") + error.what());
+        }
         lending.text = nullptr;
     }
     if (later)
@@ -413,17 +419,18 @@ bool LoanOffice::textStillThere(Selection selection)
 }
 
 // Something else copied in a selection is the user's: it stays, and no loan
-// holds that selection any more. A loan that holds none stays out until its
-// key has been handled, which pastes the user's copy.
+// holds that selection any more. Qt may have dropped the lent text already,
+// having taken the user's copy in.
 void LoanOffice::selectionLost(Selection selection)
 {
     Lending& lending = lendingOf(selection);
-    if (!lending.text || textStillThere(selection))
+    if (!lending.saved || textStillThere(selection))
         return;
     lending.saved.reset();
     lending.text = nullptr;
     for (const std::shared_ptr<LoanState>& loan : loans_)
-        std::erase(loan->selections, selection);
+        if (std::erase(loan->selections, selection) > 0)
+            loan->replaced = true;
 }
 
 WindowWatch* LoanOffice::windowWatch()

@@ -32,10 +32,11 @@ public:
     void expectPaste(LoanState& loan);
 
     std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
-    bool keyMayStillBeHandled(LoanState& loan);
+    bool mayTakeMoreText(LoanState& loan);
     std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
     // A request for the text, or for anything else the selection offers (its
-    // forms, say), which an application may ask for before the text.
+    // forms, say), which an application may ask for before the text; noted
+    // while it is being answered.
     enum class Request { text, other };
     void noteRequest(Selection selection, const std::optional<pid_t>& reader, Request request);
     void keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::milliseconds delay,
@@ -59,14 +60,19 @@ private:
     bool textStillThere(Selection selection);
     bool isLent(Selection selection) const;
     void selectionLost(Selection selection);
+    // The loans out whose reading a request of `reader` in `selection` is.
+    std::vector<std::shared_ptr<LoanState>> readingBy(Selection selection, const std::optional<pid_t>& reader) const;
     WindowWatch* windowWatch();
     void readWindowEvents();
+    void answered(const std::shared_ptr<LoanState>& loan);
     void pingIfDue(const std::shared_ptr<LoanState>& loan);
-    void checkLater(const std::shared_ptr<LoanState>& loan, Clock::time_point when);
-    void endIfHandled(const std::shared_ptr<LoanState>& loan);
-    void takeInWaitingRequests();
-    std::optional<Clock::time_point> handledBy(const std::shared_ptr<LoanState>& loan);
-    bool hasRunPastKey(LoanState& loan);
+    void lookAtProcess(const std::shared_ptr<LoanState>& loan);
+    // Calls `step` with the loan `after` from now, if it is not over by then.
+    void later(const std::shared_ptr<LoanState>& loan, Clock::duration after,
+               void (LoanOffice::*step)(const std::shared_ptr<LoanState>&));
+    void endIfDone(const std::shared_ptr<LoanState>& loan);
+    bool readingUnderWay(const LoanState& loan) const;
+    bool holdHasPassed(const std::shared_ptr<LoanState>& loan);
     void giveBackIfDue();
 
     std::array<Lending, 2> lendings_;

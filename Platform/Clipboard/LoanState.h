@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Clipboard/ClipboardLoan.h"
+#include "Platform/Desktop/ProcessActivity.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +15,7 @@
 
 namespace Platform {
 
-// One loan. The main thread keeps all but the three marks, which other threads
+// One loan. The main thread keeps all but the marks, which other threads
 // wait for.
 class LoanState {
 public:
@@ -25,42 +26,40 @@ public:
     std::string text;
     const PasteTarget target;
     std::vector<Selection> selections; // those that still hold its text
+    // Whether the user's copy has taken the place of its text somewhere.
+    bool replaced = false;
     std::optional<std::uint32_t> pingWindow;
     bool expectingPaste = false; // the target's requests are its reading
     bool keyIsOut = false;
     Clock::time_point keyOutAt;
-    bool hasBeenAsked = false; // by the target since the paste was expected
-    Clock::time_point lastRequest;
-    // Whether a ping is out: one at a time. Pings go in rounds, each sent when
-    // the one before is answered: an application may answer a ping as it
-    // takes it in, before it handles the events that came with it (its key),
-    // and Qt may answer the next one too before it hands those events on; the
-    // third comes after them. Once it has asked for the text it has handled
-    // its key, and one ping answered after its last request tells that it
-    // has gone back to its events with the answer.
-    int pingsPerRound() const { return hasBeenAsked ? 1 : 3; }
-    bool pingIsOut = false;
-    // When the first ping of the round under way went out, and how many of
-    // its pings have been answered.
-    std::optional<Clock::time_point> roundStartedAt;
-    int pingsAnswered = 0;
-    // When the target answered a round of pings started after its key and its
-    // last request.
-    std::optional<Clock::time_point> answeredAt;
-    // For a target that cannot be pinged: how often its process had gone to
-    // wait right before the key, and since when it has been seen waiting
-    // again after that.
-    std::optional<std::uint64_t> waitsBeforeKey;
-    std::optional<Clock::time_point> seenWaitingAt;
-    // Told the text when the target handles its key without asking for it.
-    std::function<void(const std::string&)> whenHandledUnread;
 
-    // Whether nothing has shown yet that the target has handled its key: a
-    // text joining this one until then is read with it.
-    bool keyMayStillBeHandled() const
-    {
-        return keyIsOut && !hasBeenAsked && !answeredAt && !seenWaitingAt && !selections.empty();
-    }
+    // The target's requests since the paste was expected: whether it has
+    // asked for the text, and when it last asked for anything (the text, or
+    // the forms it is offered in).
+    bool hasBeenAsked = false;
+    std::optional<Clock::time_point> lastRequest;
+
+    // When the ping out went out: one at a time, the next a look interval
+    // after its answer.
+    std::optional<Clock::time_point> pingSentAt;
+    std::optional<Clock::time_point> lastAnswer;
+    // Whether it has answered a ping sent after its last request: it has
+    // gone back to its events with the answer.
+    bool answeredAfterRequest = false;
+
+    // How long the target has been seen running since its key.
+    Clock::duration ranFor{};
+    // For a target that cannot be pinged: its process when last looked at.
+    std::optional<ProcessActivity> lastActivity;
+    Clock::time_point lastLook;
+
+    // Told the text when the loan is over without the target having asked
+    // for it.
+    std::function<void(const std::string&)> whenOverUnread;
+
+    // Whether a text joining this one would be pasted with it: its key is
+    // out, nothing has read it yet, and the selections still hold it.
+    bool mayTakeMoreText() const { return keyIsOut && !hasBeenAsked && !replaced && !selections.empty(); }
 
     // Whether a request by `reader` is the target's.
     bool isTargetRequest(const std::optional<pid_t>& reader) const
@@ -73,15 +72,17 @@ public:
     {
         if (!hasBeenAsked)
             return ClipboardLoan::Reading::notAsked;
-        if (pingWindow && !answeredAt && Clock::now() - lastRequest >= ClipboardLoan::quietTime)
+        if (pingWindow && !answeredAfterRequest && Clock::now() - *lastRequest >= ClipboardLoan::quietTime)
             return ClipboardLoan::Reading::notAnswering;
         return ClipboardLoan::Reading::stillAsking;
     }
 
     void markAnswered() { mark(answered_); }
-    // The target has run since the loan was made: it answered the pings sent
+    // The target has run since the loan was made: it answered the ping sent
     // then.
     void markRunning() { mark(running_); }
+    // The target has read the text, and its reading has ended.
+    void markRead() { mark(read_); }
     void markOver() { mark(over_); }
 
     bool isOver() const
@@ -102,6 +103,12 @@ public:
         return changed_.wait_for(lock, stop, limit, [&] { return running_; });
     }
 
+    bool waitUntilRead(std::chrono::milliseconds limit, std::stop_token stop)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, stop, limit, [&] { return read_ || over_; });
+    }
+
     bool waitUntilOver(std::chrono::milliseconds limit, std::stop_token stop)
     {
         std::unique_lock lock(mutex_);
@@ -120,6 +127,7 @@ private:
     std::condition_variable_any changed_;
     bool answered_ = false;
     bool running_ = false;
+    bool read_ = false;
     bool over_ = false;
 };
 

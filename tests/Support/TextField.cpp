@@ -193,7 +193,17 @@ void ForeignTextField::copySample()
 
 void ForeignTextField::copyText(const std::string& text)
 {
+    startCopyingText(text);
+    waitUntilCopied();
+}
+
+void ForeignTextField::startCopyingText(const std::string& text)
+{
     send("copy-text " + QByteArray::fromStdString(text).toHex().toStdString());
+}
+
+void ForeignTextField::waitUntilCopied()
+{
     expectAnswer("copied", "copying");
 }
 

@@ -110,6 +110,10 @@ public:
     // `text` alone, as a user copying there would.
     void copySample();
     void copyText(const std::string& text);
+    // copyText() in two steps, so that the caller can be busy while the user
+    // copies: the copy is asked for, then its end awaited.
+    void startCopyingText(const std::string& text);
+    void waitUntilCopied();
     // The clipboard as the process sees it: the types Qt offers, with data.
     ClipboardContents clipboard();
     // Whether the clipboard offers every type of `expected` with its bytes.

@@ -433,11 +433,13 @@ class GatedInserter : public RecordingInserter {
 public:
     void insert(const std::string& text) override
     {
-        {
-            std::unique_lock lock(mutex_);
-            opened_.wait(lock, [&] { return isOpen_; });
-        }
+        waitUntilOpen();
         RecordingInserter::insert(text);
+    }
+    void waitUntilOpen()
+    {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [&] { return isOpen_; });
     }
     void open()
     {
@@ -479,6 +481,60 @@ TEST_F(StreamingPipelineTest, ASlowInsertionHoldsUpNoTranscriptionAndEachTextNam
     gated->open();
     waitUntilIdle();
     EXPECT_THAT(inserter->texts(), ElementsAre("Alpha", " Bravo", "Charlie"));
+}
+
+// Asks for each text, waits until opened, as a paste waits for the
+// application's last paste to be over, and asks again for what it inserts.
+class WaitingInserter : public GatedInserter {
+public:
+    std::optional<std::uint32_t> insertUtterance(const QEL::TextForWindow& textFor,
+                                                 std::optional<std::uint32_t> window) override
+    {
+        textFor(window);
+        isWaiting_ = true;
+        waitUntilOpen();
+        RecordingInserter::insert(textFor(window));
+        return window;
+    }
+    bool isWaiting() const { return isWaiting_; }
+
+private:
+    std::atomic<bool> isWaiting_ = false;
+};
+
+TEST_F(StreamingPipelineTest, AnInserterAskingAgainAfterAWaitGetsTheRecordingsUtterancesThatCameMeanwhile)
+{
+    const auto waiting = std::make_shared<WaitingInserter>();
+    inserter = waiting;
+    build();
+    const std::shared_ptr<void> openedAtTheEnd(nullptr, [&](void*) { waiting->open(); });
+    for (const char* text : {"alpha", "bravo", "charlie", "new line", "delta", "echo"})
+        engine->script({text});
+    pipeline->start(1);
+    speak(1, 2);
+    pause(4);
+    ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!waiting->isWaiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int utterance = 0; utterance < 4; ++utterance) {
+        speak(3 + 2 * utterance, 4 + 2 * utterance);
+        pause(4);
+    }
+    pipeline->stop();
+    pipeline->start(2);
+    speak(11, 12);
+    pipeline->stop();
+    ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+    waiting->open();
+    waitUntilIdle();
+
+    // The command comes after the texts before it, and those after it go on
+    // their own, as do those of the next recording.
+    EXPECT_THAT(inserter->texts(), ElementsAre("Alpha Bravo Charlie", "Delta", "Echo"));
+    std::lock_guard lock(effects->mutex);
+    EXPECT_THAT(effects->presses,
+                ElementsAre(QEL::Testing::RecordingCommandEffects::KeyPress{QEL::Key::returnKey, {}}));
 }
 
 TEST_F(StreamingPipelineTest, FrameStatisticsAreLoggedEveryTwentiethActiveFrame)

@@ -125,6 +125,94 @@ INSTANTIATE_TEST_SUITE_P(
                     Reader{"StoppedBetweenItsReads", 0ms, ForeignTextField::SecondRead{2500ms, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An application that pastes a while after its key, its events handled and
+// its pings answered meanwhile, as a browser whose page is busy in a process
+// of its own does: each key gets the utterances lent for it, never the user's
+// clipboard, however late within the hold it pastes. Those said before a
+// paste join its text; those said after it wait for a key of their own.
+class ApplicationPastingLate : public BusyApplicationPaste,
+                               public testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(ApplicationPastingLate, EachPasteGetsItsOwnUtterances)
+{
+    const std::chrono::milliseconds delay = GetParam();
+    ForeignTextField late({.pasteLater = delay});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    dictation.say("U2");
+    ASSERT_TRUE(late.waitForText("U1 U2", delay + 15s)) << late.text();
+    dictation.say("U3");
+    dictation.say("U4");
+    dictation.say("U5");
+    dictation.stop();
+
+    EXPECT_TRUE(late.waitForText("U1 U2 U3 U4 U5", 2 * (delay + Platform::ClipboardLoan::holdTime) + 15s))
+        << late.text();
+    TestSupport::saveScreenshot("pasted", late.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3 U4 U5");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, ApplicationPastingLate,
+                         testing::Values(300ms, 1500ms, Platform::ClipboardLoan::holdTime - 300ms),
+                         [](const auto& info) { return "After" + std::to_string(info.param.count()) + "ms"; });
+
+// A window without the ping whose program's main thread sleeps for its whole
+// life while another thread handles its events, as Java's does: its focus is
+// on a control that ignores the paste key when the first utterance comes,
+// which is then not pasted, and once the user has clicked into its field, the
+// field gets the next ones.
+TEST_F(BusyApplicationPaste, AJavaLikeWindowsFieldGetsItsUtterancesAfterAControlIgnoredOne)
+{
+    ForeignTextField java({.pings = ForeignTextField::Pings::none, .eventsOnThread = true, .focusOnControl = true});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    ASSERT_TRUE(keysHandled(java));
+    EXPECT_THAT(debugLog(), testing::HasSubstr(unreadLine("U1")));
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+    TestSupport::saveScreenshot("ignored", java.window());
+
+    java.focusField();
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.say("U4");
+    dictation.stop();
+    // The window had U1, as far as spacing can tell.
+    EXPECT_TRUE(java.waitForText(" U2 U3 U4", 15s)) << java.text();
+    TestSupport::saveScreenshot("pasted", java.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3 U4");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// The user copies right before the first utterance is lent, while the main
+// thread is busy: the utterances are pasted, and the copy is what comes back.
+TEST_F(BusyApplicationPaste, TheUsersCopyRightBeforeAnUtteranceIsLentComesBack)
+{
+    ForeignTextField reading;
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    field->startCopyingText("COPY1");
+    std::this_thread::sleep_for(300ms); // busy: no event is handled
+    dictation.say("U1");
+    field->waitUntilCopied();
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+
+    EXPECT_TRUE(reading.waitForText("U1 U2 U3", 20s)) << reading.text();
+    TestSupport::saveScreenshot("pasted", reading.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return field->clipboardText() == "COPY1" && field->selectionText() == usersSelection; }, 10s))
+        << field->clipboardText().value_or("(nothing)");
+}
+
 // The application handles its paste keys long after the reading limit: it has
 // been sent one key, whose one read brings every utterance.
 TEST_F(BusyApplicationPaste, AnApplicationReadingAfterTheLimitGetsEveryUtteranceWithItsOneKey)

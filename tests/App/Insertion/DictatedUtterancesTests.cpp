@@ -91,5 +91,25 @@ TEST_P(DictatedUtterances, ComingBackToAWindowContinuesItsTextASpaceApart)
     sayInto(other, "Next", "Hi SamNext");
 }
 
+// The X server gives the next program's window the number of the window that
+// closed: that window has had nothing, and its text starts afresh.
+TEST_P(DictatedUtterances, TheNextProgramsWindowStartsAfreshThoughItHasTheClosedOnesNumber)
+{
+    Testing::Dictation dictation(inserter());
+    dictation.start();
+    auto closing = std::make_unique<TestSupport::ForeignTextField>();
+    dictation.say("Dana called.");
+    ASSERT_TRUE(closing->waitForText("Dana called.")) << closing->text();
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    closing.reset();
+
+    TestSupport::ForeignTextField next;
+    dictation.say("see you");
+    dictation.stop();
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_TRUE(next.waitForText("See you")) << next.text();
+    TestSupport::saveScreenshot(mode(), next.window());
+}
+
 INSTANTIATE_TEST_SUITE_P(InsertionModes, DictatedUtterances, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keystrokes" : "Paste"; });

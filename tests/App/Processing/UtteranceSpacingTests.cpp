@@ -62,9 +62,9 @@ TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
             spacing.typed(text, place);
         return spaced;
     };
-    const InsertionPlace editor{1, 10};
-    const InsertionPlace mail{1, 20};
-    const InsertionPlace unknownWindow{1, std::nullopt};
+    const InsertionPlace editor{1, 10, 100};
+    const InsertionPlace mail{1, 20, 200};
+    const InsertionPlace unknownWindow{1, std::nullopt, std::nullopt};
 
     EXPECT_EQ(inserted("Send the report to Dana.", editor), "Send the report to Dana.");
     EXPECT_EQ(inserted("Also remind her.", editor), " Also remind her.");
@@ -86,8 +86,11 @@ TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
     EXPECT_EQ(inserted("", editor), "");
     EXPECT_EQ(inserted("still", editor), " still");
     // A new recording starts afresh in every window.
-    EXPECT_EQ(inserted("New recording", InsertionPlace{2, 10}), "New recording");
-    EXPECT_EQ(inserted("Dear Dana", InsertionPlace{2, 20}), "Dear Dana");
+    EXPECT_EQ(inserted("New recording", InsertionPlace{2, 10, 100}), "New recording");
+    EXPECT_EQ(inserted("Dear Dana", InsertionPlace{2, 20, 200}), "Dear Dana");
+    // The editor closes, and the server gives its number to a window of the
+    // next program: that window has had nothing.
+    EXPECT_EQ(inserted("Fresh", InsertionPlace{2, 10, 300}), "Fresh");
     // Where the window cannot be told, the recording's utterances still meet.
     EXPECT_EQ(inserted("One", unknownWindow), "One");
     EXPECT_EQ(inserted("two", unknownWindow), " two");

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <unistd.h>
 
@@ -106,6 +107,18 @@ public:
         if (ping)
             answer(*reinterpret_cast<const xcb_client_message_event_t*>(ping.get()));
         return ping != nullptr;
+    }
+
+    // Answers the pings that come for `time`, as an application whose event
+    // loop runs does.
+    void answerPingsFor(std::chrono::milliseconds time)
+    {
+        TestSupport::waitUntil(
+            [&] {
+                answerPings();
+                return false;
+            },
+            time);
     }
 
     // Answers the pings that have come, as an event loop that runs does.
@@ -274,7 +287,7 @@ TEST_F(ClipboardLoanTest, AnApplicationStoppedBetweenItsReadsGetsItsTextAgainWhe
     EXPECT_TRUE(usersContentsComeBack());
 }
 
-TEST_F(ClipboardLoanTest, AnUnreadTextTakesMoreUntilItsApplicationHandlesItsKey)
+TEST_F(ClipboardLoanTest, AnUnreadTextTakesMoreUntilItIsRead)
 {
     ForeignTextField pastedInto(1000ms);
     const Platform::PasteTarget target = targetOf(pastedInto);
@@ -291,16 +304,16 @@ TEST_F(ClipboardLoanTest, AnUnreadTextTakesMoreUntilItsApplicationHandlesItsKey)
     EXPECT_FALSE(ClipboardLoan::notOverFor(target));
 }
 
-// An application that handles its key without asking for the text (it
-// ignored it, or pasted something else) has not pasted it: the loan is over,
-// says so, and takes no more text.
-TEST_F(ClipboardLoanTest, AKeyHandledWithoutReadingEndsTheLoanUnread)
+// An application that has not asked for the text once the hold has passed
+// ignored its key, or pasted something else: the loan is over, says so, and
+// takes no more text.
+TEST_F(ClipboardLoanTest, ATextNotAskedForWithinTheHoldEndsItsLoanUnread)
 {
     ForeignTextField ignoring(std::nullopt);
     const Platform::PasteTarget target = targetOf(ignoring);
     const ClipboardLoan loan("not wanted", {Platform::Selection::clipboard}, target);
     std::vector<std::string> unread;
-    loan.whenHandledUnread([&](const std::string& text) { unread.push_back(text); });
+    loan.whenOverUnread([&](const std::string& text) { unread.push_back(text); });
     pressPasteKey(loan, ignoring);
     EXPECT_TRUE(isOverWithin(loan, 10s));
     EXPECT_THAT(unread, testing::ElementsAre("not wanted"));
@@ -316,7 +329,7 @@ TEST_F(ClipboardLoanTest, AnApplicationStoppedAfterAskingForTheFormsGetsTheTextW
     ScriptedReader reader;
     const ClipboardLoan loan("read after a stop", {Platform::Selection::clipboard}, reader.target());
     std::vector<std::string> unread;
-    loan.whenHandledUnread([&](const std::string& text) { unread.push_back(text); });
+    loan.whenOverUnread([&](const std::string& text) { unread.push_back(text); });
     pasteKeyIsOut(loan);
     // The round of pings sent with the loan, then two of the next: the third
     // comes in with its request for the forms.
@@ -329,6 +342,35 @@ TEST_F(ClipboardLoanTest, AnApplicationStoppedAfterAskingForTheFormsGetsTheTextW
 
     reader.ask("UTF8_STRING");
     EXPECT_EQ(reader.answerTo("UTF8_STRING"), "read after a stop");
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            reader.answerPings();
+            return !ClipboardLoan::notOverFor(reader.target());
+        },
+        10s));
+    EXPECT_THAT(unread, testing::IsEmpty());
+    EXPECT_TRUE(usersContentsComeBack());
+}
+
+// Nothing tells when an application has finished with its key: a browser's
+// page pastes in a process of its own, late when it is busy. The text stays
+// lent for the hold time after the key, counted while the application runs:
+// time it is stopped (answers no ping) does not count.
+TEST_F(ClipboardLoanTest, TheTextIsHeldForItsApplicationWhileItRunsAfterItsKey)
+{
+    ScriptedReader reader;
+    const ClipboardLoan loan("asked late", {Platform::Selection::clipboard}, reader.target());
+    std::vector<std::string> unread;
+    loan.whenOverUnread([&](const std::string& text) { unread.push_back(text); });
+    pasteKeyIsOut(loan);
+    reader.answerPingsFor(1s);
+    settle(); // stopped
+    TestSupport::waitUntil([] { return false; }, ClipboardLoan::holdTime);
+    ASSERT_TRUE(ClipboardLoan::notOverFor(reader.target())) << "the time it was stopped does not count";
+    reader.answerPingsFor(ClipboardLoan::holdTime - 1s - 300ms);
+
+    reader.ask("UTF8_STRING");
+    EXPECT_EQ(reader.answerTo("UTF8_STRING"), "asked late");
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] {
             reader.answerPings();
@@ -383,6 +425,23 @@ TEST_F(ClipboardLoanTest, AWaitForTheLoanToEndEndsWhenStopped)
         [&] { over = loan.waitUntilOver(TestSupport::defaultWaitLimit, stopping.get_token()); });
     EXPECT_FALSE(over);
     loan.giveBackNow();
+}
+
+// The user copies while this thread is busy, as it may be when an utterance
+// comes: Qt has not taken the copy in when the text is lent, and its time is
+// older than the copy's. The text is lent all the same, and the copy is what
+// comes back.
+TEST_F(ClipboardLoanTest, ACopyThisThreadHasNotTakenInWhenTheTextIsLentComesBack)
+{
+    user->startCopyingText("copied while busy");
+    std::this_thread::sleep_for(500ms); // busy: no event is handled
+    const ClipboardLoan loan("lent");
+    user->waitUntilCopied();
+    EXPECT_EQ(user->clipboardText(), "lent");
+    pasteKeyIsOut(loan);
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardText() == "copied while busy"; }))
+        << user->clipboardText().value_or("(nothing)");
 }
 
 TEST_F(ClipboardLoanTest, WhatTheUserCopiesDuringTheLoanStays)
