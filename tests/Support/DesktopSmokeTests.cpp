@@ -2,8 +2,10 @@
 // through the helpers those tests use.
 
 #include "Platform/Desktop/X11Connection.h"
+#include "Support/ChromiumPage.h"
 #include "Support/DesktopTest.h"
 #include "Support/Keyboard.h"
+#include "Support/KeyboardLayouts.h"
 #include "Support/Microphone.h"
 #include "Support/Screenshot.h"
 #include "Support/TestEnvironment.h"
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,6 +48,21 @@ TEST_F(DesktopSmoke, XTestKeysReachTheFocusedLineEdit)
     TestSupport::typeText("Hello, QEL!");
     EXPECT_TRUE(TestSupport::waitUntil([&] { return edit.text() == "Hello, QEL!"; })) << edit.text().toStdString();
     TestSupport::saveScreenshot("typed", edit.winId());
+}
+
+TEST_F(DesktopSmoke, ChromiumPageReportsWhatIsTypedIntoIt)
+{
+    // On a German keyboard ü and ß have keys of their own: xdotool types any
+    // other letter through a key it binds for the moment, which Chromium now
+    // and then reads after the binding is undone.
+    TestSupport::KeyboardLayouts german("de");
+    TestSupport::ChromiumPage page;
+
+    // Runs of spaces and line breaks, which a title would lose.
+    const std::string typed = "Grüße,  Welt!\nZweite Zeile ";
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", QString::fromStdString(typed)}), 0);
+    EXPECT_TRUE(page.waitForText(typed)) << page.text();
+    TestSupport::saveScreenshot("typed", page.window());
 }
 
 TEST_F(DesktopSmoke, TrayIsAvailable)
