@@ -28,8 +28,8 @@ struct PasteTarget {
 
 // Borrows the clipboard, and where asked the primary selection too, to paste
 // a text: what each holds, in every form, is saved, the text takes its place,
-// and the saved contents come back once no loan out holds it. Main thread
-// only, unless said otherwise.
+// and the saved contents of each come back once no loan out holds it any
+// more. Main thread only, unless said otherwise.
 //
 // Nothing in X tells when an application has finished with a paste key: it
 // answers pings once the key has been delivered, and the process of its

@@ -14,8 +14,8 @@ bool selectionRequestsWaiting()
 {
     if (!QX11Info::isPlatformX11())
         return false;
-    // The server's answer to this comes after every event it sent before,
-    // and Qt takes that answer from its queue only once they are all there.
+    // Qt waits for the server's answer to this to reach its queue, where it
+    // comes after every event the server sent before.
     QX11Info::getTimestamp();
     bool waiting = false;
     QX11Info::peekEventQueue(

@@ -65,6 +65,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtGui/private/qtx11extras_p.h>
 
 #include <algorithm>
 #include <chrono>
@@ -241,20 +242,13 @@ private:
     bool primaryNext_;
 };
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name);
-
-// A user copies or selects with a key or a click, whose event brings the
-// program the server's time, as of which Qt takes the selection; a command on
-// standard input brings none, and a claim older than the owner's is refused.
-// A property changed on the field's window brings the time: Qt takes it from
-// the notice, which it handles here.
-void catchUpWithServerTime(QPlainTextEdit& field)
+// A user copies, selects or pastes with a key or a click, whose event brings
+// the program the server's time, as of which Qt takes the selection or asks
+// for it; a command on standard input brings none, and a claim older than the
+// owner's is refused, as is a request older than the owner's claim.
+void catchUpWithServerTime()
 {
-    xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(field.window()->winId()),
-                        atom(connection, "QEL_TEST_FIELD_TIME"), XCB_ATOM_STRING, 8, 0, nullptr);
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    QCoreApplication::processEvents();
+    QX11Info::setAppTime(QX11Info::getTimestamp());
 }
 
 // Calls `then` once `widget` has the keyboard focus in the active window.
@@ -274,8 +268,9 @@ void whenFocused(QWidget& widget, const std::function<void()>& then)
 void answer(QPlainTextEdit& field, Paster& paster, const QByteArray& command)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (command == "copy-sample" || command.startsWith("copy-text ") || command.startsWith("select-text "))
-        catchUpWithServerTime(field);
+    if (command == "copy-sample" || command.startsWith("copy-text ") || command.startsWith("select-text ") ||
+        command == "paste" || command == "clipboard" || command == "selection")
+        catchUpWithServerTime();
     if (command == "copy-sample") {
         auto* data = new QMimeData;
         for (const auto& [type, bytes] : TestSupport::sampleClipboard())

@@ -121,6 +121,19 @@ public:
             time);
     }
 
+    // Answers the pings that come until no loan for it is out, as an
+    // application that goes on running after its paste; false when one still
+    // is after 10 s.
+    bool runUntilItsLoanIsOver()
+    {
+        return TestSupport::waitUntil(
+            [&] {
+                answerPings();
+                return !ClipboardLoan::notOverFor(target());
+            },
+            10s);
+    }
+
     // Answers the pings that have come, as an event loop that runs does.
     void answerPings()
     {
@@ -342,12 +355,7 @@ TEST_F(ClipboardLoanTest, AnApplicationStoppedAfterAskingForTheFormsGetsTheTextW
 
     reader.ask("UTF8_STRING");
     EXPECT_EQ(reader.answerTo("UTF8_STRING"), "read after a stop");
-    EXPECT_TRUE(TestSupport::waitUntil(
-        [&] {
-            reader.answerPings();
-            return !ClipboardLoan::notOverFor(reader.target());
-        },
-        10s));
+    EXPECT_TRUE(reader.runUntilItsLoanIsOver());
     EXPECT_THAT(unread, testing::IsEmpty());
     EXPECT_TRUE(usersContentsComeBack());
 }
@@ -371,12 +379,7 @@ TEST_F(ClipboardLoanTest, TheTextIsHeldForItsApplicationWhileItRunsAfterItsKey)
 
     reader.ask("UTF8_STRING");
     EXPECT_EQ(reader.answerTo("UTF8_STRING"), "asked late");
-    EXPECT_TRUE(TestSupport::waitUntil(
-        [&] {
-            reader.answerPings();
-            return !ClipboardLoan::notOverFor(reader.target());
-        },
-        10s));
+    EXPECT_TRUE(reader.runUntilItsLoanIsOver());
     EXPECT_THAT(unread, testing::IsEmpty());
     EXPECT_TRUE(usersContentsComeBack());
 }
