@@ -81,31 +81,21 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
 {
     // Its events tell when the user copies something.
     windowWatch();
-    QClipboard& clipboard = systemClipboard();
     bool changedHands = false;
     for (const Selection selection : selections) {
         if (!hasSelection(selection))
             continue;
-        Lending& lending = lendingOf(selection);
         // A selection whose lent text is still there keeps its ownership: the
         // readers of earlier loans stamp their requests with the time of their
         // key, which a new ownership would make too old to answer.
         if (!textStillThere(selection)) {
-            // The user's contents are read, and the selection taken, as of
-            // now: the user may have copied while this thread was busy.
-            catchUpWithServerTime();
-            std::vector<ClipboardItem> saved = clipboardContents(selection);
-            auto* text = new LentText(selection, loan);
-            clipboard.setMimeData(text, clipboardMode(selection));
-            if (!ownsSelection(selection)) {
-                // Another client took it at the same moment: what this loan
-                // took already comes back.
+            // A copy made at that very moment is saved in its turn.
+            if (!take(selection, loan) && !take(selection, loan)) {
+                // What this loan took already comes back.
                 loans_.push_back(loan);
                 end(loan);
                 throw ClipboardUnavailable("Another application took the clipboard as the text was put there");
             }
-            lending.saved = std::move(saved);
-            lending.text = text;
             changedHands = true;
         }
         loan->selections.push_back(selection);
@@ -114,6 +104,22 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
     if (!changedHands)
         loan->markAnswered();
     loans_.push_back(loan);
+}
+
+// The user's contents are read, and the selection taken, as of now: the user
+// may have copied while this thread was busy.
+bool LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loan)
+{
+    catchUpWithServerTime();
+    std::vector<ClipboardItem> saved = clipboardContents(selection);
+    auto* text = new LentText(selection, loan);
+    systemClipboard().setMimeData(text, clipboardMode(selection));
+    if (!ownsSelection(selection))
+        return false;
+    Lending& lending = lendingOf(selection);
+    lending.saved = std::move(saved);
+    lending.text = text;
+    return true;
 }
 
 void LoanOffice::watchTarget(const std::shared_ptr<LoanState>& loan)

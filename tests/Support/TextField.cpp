@@ -1,5 +1,7 @@
 #include "Support/TextField.h"
 
+#include "Platform/Desktop/WindowProcess.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "Support/Waiting.h"
 
 #include <QByteArray>
@@ -211,6 +213,14 @@ void ForeignTextField::selectText(const std::string& text)
 {
     send("select-text " + QByteArray::fromStdString(text).toHex().toStdString());
     expectAnswer("selected", "selecting");
+}
+
+bool ForeignTextField::ownsClipboard() const
+{
+    Platform::X11Connection& connection = Platform::X11Connection::shared();
+    const auto owner = connection.reply(xcb_get_selection_owner_reply,
+                                        xcb_get_selection_owner(connection.raw(), connection.atom("CLIPBOARD")));
+    return owner && owner->owner != XCB_WINDOW_NONE && Platform::windowProcess(owner->owner) == processId();
 }
 
 ClipboardContents ForeignTextField::clipboard()

@@ -114,6 +114,9 @@ public:
     // copies: the copy is asked for, then its end awaited.
     void startCopyingText(const std::string& text);
     void waitUntilCopied();
+    // Whether the X server names the process as the clipboard's owner; asks
+    // the server alone, handling no event of the calling thread.
+    bool ownsClipboard() const;
     // The clipboard as the process sees it: the types Qt offers, with data.
     ClipboardContents clipboard();
     // Whether the clipboard offers every type of `expected` with its bytes.

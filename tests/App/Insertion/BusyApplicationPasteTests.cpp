@@ -193,13 +193,16 @@ TEST_F(BusyApplicationPaste, AJavaLikeWindowsFieldGetsItsUtterancesAfterAControl
 // thread is busy: the utterances are pasted, and the copy is what comes back.
 TEST_F(BusyApplicationPaste, TheUsersCopyRightBeforeAnUtteranceIsLentComesBack)
 {
+    ForeignTextField copying;
     ForeignTextField reading;
     Testing::Dictation dictation(std::make_shared<PasteInserter>());
     dictation.start();
-    field->startCopyingText("COPY1");
-    std::this_thread::sleep_for(300ms); // busy: no event is handled
+    copying.startCopyingText("COPY1");
+    // Busy: no event is handled.
+    while (!copying.ownsClipboard())
+        std::this_thread::sleep_for(5ms);
     dictation.say("U1");
-    field->waitUntilCopied();
+    copying.waitUntilCopied();
     dictation.say("U2");
     dictation.say("U3");
     dictation.stop();

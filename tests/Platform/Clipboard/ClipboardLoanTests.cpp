@@ -436,10 +436,13 @@ TEST_F(ClipboardLoanTest, AWaitForTheLoanToEndEndsWhenStopped)
 // comes back.
 TEST_F(ClipboardLoanTest, ACopyThisThreadHasNotTakenInWhenTheTextIsLentComesBack)
 {
-    user->startCopyingText("copied while busy");
-    std::this_thread::sleep_for(500ms); // busy: no event is handled
+    ForeignTextField copying;
+    copying.startCopyingText("copied while busy");
+    // Busy: no event is handled.
+    while (!copying.ownsClipboard())
+        std::this_thread::sleep_for(5ms);
     const ClipboardLoan loan("lent");
-    user->waitUntilCopied();
+    copying.waitUntilCopied();
     EXPECT_EQ(user->clipboardText(), "lent");
     pasteKeyIsOut(loan);
     EXPECT_TRUE(isOverWithin(loan, 10s));
