@@ -51,6 +51,7 @@
 // - "focus-field": gives the field the keyboard focus, as a user's click into
 //   it would, then answers "focused" once it has it.
 
+#include "Platform/Clipboard/QtSelectionEvents.h"
 #include "Support/SampleClipboard.h"
 
 #include <xcb/xcb.h>
@@ -65,7 +66,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtGui/private/qtx11extras_p.h>
 
 #include <algorithm>
 #include <chrono>
@@ -242,15 +242,6 @@ private:
     bool primaryNext_;
 };
 
-// A user copies, selects or pastes with a key or a click, whose event brings
-// the program the server's time, as of which Qt takes the selection or asks
-// for it; a command on standard input brings none, and a claim older than the
-// owner's is refused, as is a request older than the owner's claim.
-void catchUpWithServerTime()
-{
-    QX11Info::setAppTime(QX11Info::getTimestamp());
-}
-
 // Calls `then` once `widget` has the keyboard focus in the active window.
 void whenFocused(QWidget& widget, const std::function<void()>& then)
 {
@@ -268,9 +259,14 @@ void whenFocused(QWidget& widget, const std::function<void()>& then)
 void answer(QPlainTextEdit& field, Paster& paster, const QByteArray& command)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
+    // A user copies, selects or pastes with a key or a click, whose event
+    // brings the program the server's time, as of which Qt takes the selection
+    // or asks for it; a command on standard input brings none, and a claim
+    // older than the owner's is refused, as is a request older than the
+    // owner's claim.
     if (command == "copy-sample" || command.startsWith("copy-text ") || command.startsWith("select-text ") ||
         command == "paste" || command == "clipboard" || command == "selection")
-        catchUpWithServerTime();
+        Platform::catchUpWithServerTime();
     if (command == "copy-sample") {
         auto* data = new QMimeData;
         for (const auto& [type, bytes] : TestSupport::sampleClipboard())

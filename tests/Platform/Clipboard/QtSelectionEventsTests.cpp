@@ -1,0 +1,75 @@
+#include "Platform/Clipboard/QtSelectionEvents.h"
+
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Desktop/X11Connection.h"
+#include "Support/DesktopTest.h"
+#include "Support/Waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Another client of the display, with a window of its own.
+struct OtherClient {
+    OtherClient() : window(xcb_generate_id(connection.raw()))
+    {
+        xcb_create_window(connection.raw(), XCB_COPY_FROM_PARENT, window, connection.root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        connection.sync();
+    }
+
+    Platform::X11Connection connection;
+    const xcb_window_t window;
+};
+
+using QtSelectionEventsTest = TestSupport::DesktopTest;
+
+} // namespace
+
+// Qt's own way to the server's time takes the first notice of a change to the
+// root window in its queue, which every Qt client's asking leaves there: an
+// older time, which a copy made since outdates.
+TEST_F(QtSelectionEventsTest, AClaimAfterAnotherClientsCopyStandsThoughAnOlderNoticeWaitsInQtsQueue)
+{
+    OtherClient copying;
+    Platform::X11Connection& other = copying.connection;
+    xcb_change_property(other.raw(), XCB_PROP_MODE_APPEND, other.root(), other.atom("CLIP_TEMPORARY"), XCB_ATOM_INTEGER,
+                        32, 0, nullptr);
+    other.sync();
+    std::this_thread::sleep_for(20ms); // the server's clock moves on
+    xcb_set_selection_owner(other.raw(), copying.window, other.atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    other.sync();
+
+    Platform::setClipboardContents({{"text/plain", "claimed after the copy"}});
+    const auto owner =
+        other.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(other.raw(), other.atom("CLIPBOARD")));
+    ASSERT_TRUE(owner);
+    EXPECT_NE(owner->owner, copying.window) << "the claim was refused";
+}
+
+TEST_F(QtSelectionEventsTest, ARequestThatQtHasNotAnsweredYetIsSeenWaiting)
+{
+    Platform::setClipboardContents({{"text/plain", "offered"}});
+    EXPECT_FALSE(Platform::selectionRequestsWaiting());
+
+    OtherClient reader;
+    Platform::X11Connection& other = reader.connection;
+    xcb_convert_selection(other.raw(), reader.window, other.atom("CLIPBOARD"), other.atom("UTF8_STRING"),
+                          other.atom("ASKED"), XCB_CURRENT_TIME);
+    other.sync(); // the request is on its way to Qt
+    EXPECT_TRUE(Platform::selectionRequestsWaiting());
+    EXPECT_TRUE(Platform::selectionRequestsWaiting()) << "looking handles no event";
+
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        while (const Platform::X11Owned<xcb_generic_event_t> event = other.pollForEvent())
+            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY)
+                return true;
+        return false;
+    })) << "answered once Qt's events are handled";
+    EXPECT_FALSE(Platform::selectionRequestsWaiting());
+}
