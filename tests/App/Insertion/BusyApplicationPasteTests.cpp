@@ -51,11 +51,14 @@ protected:
         field->watchClipboard();
     }
 
-    // Whether the selections come to hold the user's texts again soon.
+    // Whether the selections come to hold the user's texts again. A loan
+    // holds its text for a while of the application's running after its key,
+    // which stretches where this process reads the answers to its pings late,
+    // as under the race detector on a loaded machine.
     bool usersTextsComeBack()
     {
         return TestSupport::waitUntil(
-            [&] { return field->clipboardText() == usersText && field->selectionText() == usersSelection; }, 10s);
+            [&] { return field->clipboardText() == usersText && field->selectionText() == usersSelection; }, 30s);
     }
 
     // Gives `window` the keyboard focus, as a click on it would.
