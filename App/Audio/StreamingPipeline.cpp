@@ -249,15 +249,17 @@ void StreamingPipeline::transcribeAndInsert(const QueuedTranscription& transcrip
     ProcessedResult processed = processor_->process(result);
     if (onTranscript)
         onTranscript(processed, transcription.recording);
-    enqueueInsertion(std::move(processed), transcription.recording);
+    const std::optional<std::uint32_t> window = focusWindow_();
+    enqueueInsertion(
+        {std::move(processed), {transcription.recording, window, window ? windowProcess_(*window) : std::nullopt}});
 }
 
-void StreamingPipeline::enqueueInsertion(ProcessedResult processed, std::uint64_t recording)
+void StreamingPipeline::enqueueInsertion(PendingInsertion insertion)
 {
     {
         std::lock_guard lock(mutex_);
         ++insertionsToRun_;
-        insertions_.push_back({std::move(processed), recording});
+        insertions_.push_back(std::move(insertion));
     }
     insertionWorker_->submit([this] {
         std::optional<PendingInsertion> next;
@@ -270,7 +272,7 @@ void StreamingPipeline::enqueueInsertion(ProcessedResult processed, std::uint64_
         }
         try {
             if (next)
-                insert(*next);
+                insert(std::move(*next));
         } catch (const std::exception& error) {
             FileLogger::log("INSERTION ERROR: " + debugDescription(error));
         } catch (...) {
@@ -281,7 +283,7 @@ void StreamingPipeline::enqueueInsertion(ProcessedResult processed, std::uint64_
     });
 }
 
-void StreamingPipeline::insert(const PendingInsertion& insertion)
+void StreamingPipeline::insert(PendingInsertion insertion)
 {
     if (isInsertionStopped_) {
         FileLogger::log("Not inserting the text: the application is quitting");
@@ -290,51 +292,49 @@ void StreamingPipeline::insert(const PendingInsertion& insertion)
     const ProcessedResult& processed = insertion.processed;
     // Text of a forced flush is inserted like any final text: it will not be
     // transcribed again, so leaving it out would lose those words.
-    const std::optional<std::uint32_t> window = focusWindow_();
-    const InsertionPlace place{insertion.recording, window, window ? windowProcess_(*window) : std::nullopt};
     if (processed.detectedCommand && processor_->commandDetector()) {
-        spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand), place);
+        spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand, insertion.place.window),
+                       insertion.place);
     } else if (!processed.text.empty()) {
-        std::vector<std::string> texts{processed.text};
-        insertTexts(texts, place);
+        std::vector<PendingInsertion> utterances;
+        utterances.push_back(std::move(insertion));
+        insertTexts(utterances);
     }
 }
 
-// Each text spaced as it continues the one before it in the window.
-void StreamingPipeline::insertTexts(std::vector<std::string>& texts, const InsertionPlace& place)
+// Each text spaced as it continues the one before it in the window, within
+// its own recording.
+void StreamingPipeline::insertTexts(std::vector<PendingInsertion>& utterances)
 {
-    const auto placeOf = [&](std::optional<std::uint32_t> window) {
-        if (window == place.window)
-            return place;
-        return InsertionPlace{place.recording, window, window ? windowProcess_(*window) : std::nullopt};
-    };
     bool asked = false;
-    const TextForWindow spaced = [&](std::optional<std::uint32_t> window) {
+    const UtteranceText text = [&] {
         // Asked again: the inserter has waited, and what came meanwhile goes
         // with it.
         if (std::exchange(asked, true))
-            takeWaitingTexts(texts, place.recording);
-        const InsertionPlace at = placeOf(window);
+            takeWaitingTexts(utterances);
         UtteranceSpacing spacing = spacing_;
         std::string inserted;
-        for (const std::string& text : texts) {
-            inserted += spacing.spaced(text, at);
-            spacing.typed(text, at);
+        for (const PendingInsertion& utterance : utterances) {
+            inserted += spacing.spaced(utterance.processed.text, utterance.place);
+            spacing.typed(utterance.processed.text, utterance.place);
         }
         return inserted;
     };
-    const InsertionPlace at = placeOf(inserter_->insertUtterance(spaced, place.window));
-    for (const std::string& text : texts)
-        spacing_.typed(text, at);
+    if (!inserter_->insertUtterance(text, utterances.front().place.window))
+        return;
+    for (const PendingInsertion& utterance : utterances)
+        spacing_.typed(utterance.processed.text, utterance.place);
 }
 
-void StreamingPipeline::takeWaitingTexts(std::vector<std::string>& texts, std::uint64_t recording)
+void StreamingPipeline::takeWaitingTexts(std::vector<PendingInsertion>& utterances)
 {
+    // A copy: the vector grows.
+    const InsertionPlace place = utterances.front().place;
     std::lock_guard lock(mutex_);
     while (!insertions_.empty() && !insertions_.front().processed.detectedCommand &&
-           insertions_.front().recording == recording) {
+           insertions_.front().place.window == place.window && insertions_.front().place.process == place.process) {
         if (!insertions_.front().processed.text.empty())
-            texts.push_back(std::move(insertions_.front().processed.text));
+            utterances.push_back(std::move(insertions_.front()));
         insertions_.pop_front();
     }
 }

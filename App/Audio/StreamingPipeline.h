@@ -41,12 +41,17 @@ namespace QEL {
 // application slow to take a paste holds up neither the transcriptions nor
 // the reports.
 //
-// An utterance inserted into the window that received the one before it in
-// the same recording is kept apart from it by a space, as the recording's
-// text keeps them (see UtteranceSpacing); the text reported stays as it is.
-// An inserter that asks for an utterance's text again, having waited for the
-// application to be ready for it, gets the recording's utterances that have
-// come meanwhile with it, so that one insertion brings them all.
+// Each utterance belongs to the window that had the keyboard focus when it
+// was transcribed (see WindowLookup): when its turn comes it goes there, or,
+// once that window no longer has the focus, nowhere, and the log says so. An
+// utterance inserted into the window that received the one before it in the
+// same recording is kept apart from it by a space, as the recording's text
+// keeps them (see UtteranceSpacing); the text reported stays as it is. An
+// inserter that asks for an utterance's text again, having waited for the
+// application to be ready for it, gets the utterances for the same window
+// that have come meanwhile with it, of this recording or later ones, up to a
+// voice command, so that one insertion brings them all and none falls more
+// than one wait behind.
 class StreamingPipeline {
 public:
     static constexpr size_t sampleRate = 16000;
@@ -56,7 +61,7 @@ public:
     static constexpr float noiseGateRMS = 0.005f;
 
     // The window that text goes to now, the one that receives keys; none when
-    // it cannot be told.
+    // it cannot be told. Asked on the transcription thread.
     using WindowLookup = std::function<std::optional<std::uint32_t>()>;
     // The process that made a window; none when it cannot be told.
     using WindowProcessLookup = std::function<std::optional<pid_t>(std::uint32_t window)>;
@@ -134,16 +139,19 @@ private:
     void transcribeAndInsert(const QueuedTranscription& transcription);
     struct PendingInsertion {
         ProcessedResult processed;
-        std::uint64_t recording;
+        // Its recording, and the window that had the focus when it was
+        // transcribed.
+        InsertionPlace place;
     };
-    void enqueueInsertion(ProcessedResult processed, std::uint64_t recording);
-    void insert(const PendingInsertion& insertion);
-    // Inserts a recording's `texts` as one, and those that come while the
-    // inserter waits with them.
-    void insertTexts(std::vector<std::string>& texts, const InsertionPlace& place);
-    // Moves the texts of `recording` waiting at the head of the queue to the
-    // end of `texts`; up to a command, which must come after them.
-    void takeWaitingTexts(std::vector<std::string>& texts, std::uint64_t recording);
+    void enqueueInsertion(PendingInsertion insertion);
+    void insert(PendingInsertion insertion);
+    // Inserts the texts of `utterances`, all for one window, as one, and those
+    // for that window that come while the inserter waits with them.
+    void insertTexts(std::vector<PendingInsertion>& utterances);
+    // Moves the texts for the window of `utterances` waiting at the head of
+    // the queue to the end of `utterances`; up to a command, which must come
+    // after them.
+    void takeWaitingTexts(std::vector<PendingInsertion>& utterances);
     void reportEngineFailure(const std::exception& error);
 
     std::unique_ptr<VoiceActivityDetector> vad_;
@@ -177,9 +185,9 @@ private:
     double lastTranscriptionLatencyMs_ = 0;
     int totalTranscriptions_ = 0;
 
-    // Only the insertion thread uses them.
-    UtteranceSpacing spacing_;
     WindowProcessLookup windowProcess_;
+    // Only the insertion thread uses it.
+    UtteranceSpacing spacing_;
 
     // Inserts the texts in the order they were transcribed. After everything
     // it uses; gone once finish() has run.

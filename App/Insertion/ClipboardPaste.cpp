@@ -2,6 +2,7 @@
 
 #include "App/Insertion/DesktopKeyPress.h"
 #include "App/Insertion/InsertionFailure.h"
+#include "Platform/Desktop/FocusWatch.h"
 #include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/EventLoop/MainThread.h"
@@ -26,10 +27,6 @@ constexpr std::chrono::seconds mainThreadWaitLimit{10};
 // they are answered before the paste key goes out, or this long passes when
 // none asks.
 constexpr std::chrono::milliseconds firstRequestWaitLimit{100};
-
-// How often a wait for a window to run or to finish reading looks whether it
-// still has the focus: once it has not, the next key would not go there.
-constexpr std::chrono::milliseconds focusCheckInterval{100};
 
 constexpr std::chrono::milliseconds noWait{0};
 
@@ -87,12 +84,13 @@ std::optional<ClipboardLoan> earlierLoanFor(const PasteTarget& target, std::stop
 // text has been read.
 using LoanWait = bool (ClipboardLoan::*)(std::chrono::milliseconds, std::stop_token) const;
 
-// Until `earlier` has come as far as `wait` goes, `window` has lost the focus,
-// or `stop` is asked for.
+// Until `earlier` has come as far as `wait` goes, keys no longer reach
+// `window`, or `stop` is asked for.
 void waitFor(const ClipboardLoan& earlier, LoanWait wait, const std::optional<std::uint32_t>& window,
              std::stop_token stop)
 {
-    while (!(earlier.*wait)(focusCheckInterval, stop) && !stop.stop_requested() && Platform::focusWindow() == window) {}
+    const Platform::FocusWatch focus(window, std::move(stop));
+    while (!(earlier.*wait)(readingWaitLimit, focus.token()) && !focus.token().stop_requested()) {}
 }
 
 // What a paste meets: the loan of an earlier paste into its window's process
@@ -152,9 +150,8 @@ KeyPress pressPasteKey(const ClipboardLoan& loan, const DesktopKeyPress& paste, 
     if (!loan.waitForFirstRequest(firstRequestWaitLimit) && !loan.waitUntilRunning(noWait)) {
         // The application is stopped or busy: its key waits until it runs and
         // has taken in the selection's new owner, which it may ask about.
-        const auto giveUpAt = std::chrono::steady_clock::now() + readingWaitLimit;
-        while (!loan.waitUntilRunning(focusCheckInterval, stop) && !stop.stop_requested() &&
-               Platform::focusWindow() == target.window && std::chrono::steady_clock::now() < giveUpAt) {}
+        const Platform::FocusWatch focus(target.window, stop);
+        loan.waitUntilRunning(readingWaitLimit, focus.token());
         loan.waitForFirstRequest(firstRequestWaitLimit);
     }
     if (!runOnMainThreadOrLog([&] { loan.expectPaste(); }, stop)) {
@@ -179,8 +176,9 @@ KeyPress pressPasteKey(const ClipboardLoan& loan, const DesktopKeyPress& paste, 
 
 } // namespace
 
-std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, std::chrono::milliseconds restoreDelay,
-                                                ClipboardLoan::WhenEmptyBefore whenEmpty, std::stop_token stop)
+std::optional<std::string> pasteThroughClipboard(const UtteranceText& text, std::optional<std::uint32_t> window,
+                                                 std::chrono::milliseconds restoreDelay,
+                                                 ClipboardLoan::WhenEmptyBefore whenEmpty, std::stop_token stop)
 {
     const std::lock_guard turn(pasting);
     while (!stop.stop_requested()) {
@@ -192,10 +190,15 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
             return std::nullopt;
         }
         const PasteTarget& target = *receiver;
-        // Spaced for the window that receives the key, where it continues.
-        PastedText pasted{.text = textFor(target.window), .window = target.window};
+        if (window && target.window && !Platform::sameApplicationWindow(*target.window, *window)) {
+            logInsertionFailure("Not pasting the text: the window it was said into no longer has the keyboard "
+                                "focus, so it went nowhere (the history has it): '" +
+                                text() + "'");
+            return std::nullopt;
+        }
+        std::string pasted = text();
         const std::optional<Lending> lending =
-            lendOrJoin(pasted.text, target, frontmost && frontmost->pastesWithShiftInsert, stop);
+            lendOrJoin(pasted, target, frontmost && frontmost->pastesWithShiftInsert, stop);
         if (!lending)
             return std::nullopt;
         if (lending->joined)
@@ -209,7 +212,7 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
 
         const ClipboardLoan& loan = *lending->loan;
         switch (pressPasteKey(loan, paste, target, stop)) {
-        case KeyPress::focusMoved: continue; // to the window that has it now
+        case KeyPress::focusMoved: continue; // where keys go now tells whether the text still goes
         case KeyPress::failed: return pasted;
         case KeyPress::sent: break;
         }
@@ -228,17 +231,13 @@ std::optional<PastedText> pasteThroughClipboard(const TextForWindow& textFor, st
     return std::nullopt;
 }
 
-void waitUntilPastesAreRead(std::stop_token stop)
+void waitUntilPastesAreRead(std::optional<std::uint32_t> window, std::stop_token stop)
 {
-    while (!stop.stop_requested()) {
-        const std::optional<PasteTarget> target = pasteTarget();
-        if (!target)
-            return;
-        const std::optional<ClipboardLoan> earlier = earlierLoanFor(*target, stop);
-        if (!earlier)
-            return;
+    const std::optional<PasteTarget> target = pasteTarget();
+    if (!target || (window && target->window && !Platform::sameApplicationWindow(*target->window, *window)))
+        return; // no key goes there
+    if (const std::optional<ClipboardLoan> earlier = earlierLoanFor(*target, stop))
         waitFor(*earlier, &ClipboardLoan::waitUntilRead, target->window, stop);
-    }
 }
 
 } // namespace QEL

@@ -3,6 +3,7 @@
 #include "App/Insertion/ClipboardPaste.h"
 #include "App/Insertion/DesktopKeyPress.h"
 #include "App/Insertion/InsertionFailure.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/EventLoop/MainThread.h"
 #include "Platform/Input/SyntheticKeyboard.h"
 
@@ -17,7 +18,7 @@ DesktopCommandEffects::DesktopCommandEffects(std::function<void()> stopRecording
         throw std::invalid_argument("the desktop's command effects need a way to stop the recording");
 }
 
-void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags)
+void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t> window)
 {
     // Only shortcuts with Command differ in a terminal.
     const AppContext frontmost =
@@ -28,18 +29,31 @@ void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags)
         return;
     }
     // A paste key the application has not handled yet would paste after it.
-    waitUntilPastesAreRead(stopping_.get_token());
+    waitUntilPastesAreRead(window, stopping_.get_token());
+    const std::string notPressed = "Not pressing the key " + HotKey::description(key) +
+                                   ": the window the command was said into no longer has the keyboard focus";
     try {
         Platform::SyntheticKeyboard keyboard;
+        if (window) {
+            const xcb_window_t focus = keyboard.focusWindow();
+            if (!Platform::sameApplicationWindow(focus, *window)) {
+                logInsertionFailure(notPressed);
+                return;
+            }
+            keyboard.keepToFocusWindow(focus);
+        }
         keyboard.press(press->key, press->modifiers);
+    } catch (const Platform::KeyboardFocusMoved&) {
+        logInsertionFailure(notPressed);
     } catch (const Platform::SyntheticInputError& error) {
         logInsertionFailure(std::string("Cannot press a key: ") + error.what());
     }
 }
 
-void DesktopCommandEffects::pasteText(const std::string& text, std::chrono::milliseconds restoreDelay)
+void DesktopCommandEffects::pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
+                                      std::optional<std::uint32_t> window)
 {
-    pasteThroughClipboard([&](std::optional<std::uint32_t>) { return text; }, restoreDelay,
+    pasteThroughClipboard([&] { return text; }, window, restoreDelay,
                           Platform::ClipboardLoan::WhenEmptyBefore::keepText, stopping_.get_token());
 }
 

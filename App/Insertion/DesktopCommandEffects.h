@@ -16,8 +16,9 @@ public:
     // not be empty.
     explicit DesktopCommandEffects(std::function<void()> stopRecording);
 
-    void pressKey(Key key, ModifierFlags flags) override;
-    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay) override;
+    void pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t> window) override;
+    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
+                   std::optional<std::uint32_t> window) override;
     void stopWaiting() override;
     void stopDictation() override;
 

@@ -1,6 +1,7 @@
 #include "App/Insertion/KeystrokeInserter.h"
 
 #include "App/Insertion/InsertionFailure.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/Input/SyntheticKeyboard.h"
 
 #include <chrono>
@@ -11,17 +12,32 @@ KeystrokeInserter::KeystrokeInserter(double interKeystrokeDelay) : interKeystrok
 
 void KeystrokeInserter::insert(const std::string& text)
 {
-    if (text.empty() || isStopped_)
-        return;
+    if (!text.empty())
+        insertUtterance([&] { return text; }, std::nullopt);
+}
+
+bool KeystrokeInserter::insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window)
+{
+    if (isStopped_)
+        return false;
     try {
         Platform::SyntheticKeyboard keyboard;
-        keyboard.keepToFocusWindow(keyboard.focusWindow());
-        keyboard.type(text, std::chrono::duration<double>(interKeystrokeDelay_), [this] { return isStopped_.load(); });
+        const xcb_window_t focus = keyboard.focusWindow();
+        if (window && !Platform::sameApplicationWindow(focus, *window)) {
+            logInsertionFailure("Not typing the text: the window it was said into no longer has the keyboard focus, "
+                                "so it went nowhere (the history has it): '" +
+                                text() + "'");
+            return false;
+        }
+        keyboard.keepToFocusWindow(focus);
+        keyboard.type(text(), std::chrono::duration<double>(interKeystrokeDelay_),
+                      [this] { return isStopped_.load(); });
     } catch (const Platform::KeyboardFocusMoved&) {
         logInsertionFailure("Typing stopped: another window has the focus now");
     } catch (const Platform::SyntheticInputError& error) {
         logInsertionFailure(std::string("Cannot type the text: ") + error.what());
     }
+    return true;
 }
 
 void KeystrokeInserter::stopInserting()

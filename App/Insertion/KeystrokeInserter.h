@@ -12,9 +12,10 @@ namespace QEL {
 // tab a Tab, and other control characters are left out. Blocks the calling
 // thread until the last key has been sent.
 //
-// The keys go to the window that had the keyboard focus when the typing
-// started: when the focus moves to another (the target closed, or the user
-// moved on), the typing stops with a log line, so that text meant for one
+// The keys go to the window the utterance was said into, and only while it
+// has the keyboard focus: when the focus has moved to another window (the
+// target closed, or the user moved on) before the typing or during it, the
+// typing does not start or stops with a log line, so that text meant for one
 // window never runs as commands in another.
 class KeystrokeInserter : public TextInserting {
 public:
@@ -24,6 +25,7 @@ public:
     double interKeystrokeDelay() const { return interKeystrokeDelay_; }
 
     void insert(const std::string& text) override;
+    bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window) override;
     void stopInserting() override;
 
 private:

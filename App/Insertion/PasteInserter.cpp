@@ -15,20 +15,19 @@ constexpr std::chrono::milliseconds restoreDelay{150};
 void PasteInserter::insert(const std::string& text)
 {
     if (!text.empty())
-        insertUtterance([&](std::optional<std::uint32_t>) { return text; }, std::nullopt);
+        insertUtterance([&] { return text; }, std::nullopt);
 }
 
-std::optional<std::uint32_t> PasteInserter::insertUtterance(const TextForWindow& textFor,
-                                                            std::optional<std::uint32_t> window)
+bool PasteInserter::insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window)
 {
     if (stopping_.stop_requested())
-        return window;
-    const std::optional<PastedText> pasted = pasteThroughClipboard(
-        textFor, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear, stopping_.get_token());
+        return false;
+    const std::optional<std::string> pasted = pasteThroughClipboard(
+        text, window, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear, stopping_.get_token());
     if (!pasted)
-        return window;
-    FileLogger::log("Text copied to clipboard: '" + pasted->text + "'");
-    return pasted->window;
+        return false;
+    FileLogger::log("Text copied to clipboard: '" + *pasted + "'");
+    return true;
 }
 
 void PasteInserter::stopInserting()

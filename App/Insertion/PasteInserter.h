@@ -15,10 +15,7 @@ namespace QEL {
 class PasteInserter : public TextInserting {
 public:
     void insert(const std::string& text) override;
-    // The text goes to the window that has the focus when the paste key is
-    // pressed: the active window then is the one whose text is asked for.
-    std::optional<std::uint32_t> insertUtterance(const TextForWindow& textFor,
-                                                 std::optional<std::uint32_t> window) override;
+    bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window) override;
     // Ends a wait for an application to finish reading an earlier text.
     void stopInserting() override;
 

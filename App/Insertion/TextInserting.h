@@ -7,9 +7,10 @@
 
 namespace QEL {
 
-// An utterance's text as it reads in a window (none: the window cannot be
-// told), where what goes in front of it depends on what the window holds.
-using TextForWindow = std::function<std::string(std::optional<std::uint32_t> window)>;
+// An utterance's text as it is to be inserted. An inserter that asks for it
+// again, having waited for the application to be ready for it, gets the texts
+// that have come for the same window meanwhile along with it.
+using UtteranceText = std::function<std::string()>;
 
 // Puts text into the application that has the keyboard focus. Called from
 // transcription worker threads; an empty text does nothing.
@@ -18,14 +19,17 @@ public:
     virtual ~TextInserting() = default;
     virtual void insert(const std::string& text) = 0;
 
-    // Inserts the text `textFor` gives for the window it goes to, `window`
-    // (the active one), and tells which window that was. An inserter that
-    // learns only later where its keys go asks for the text of that window.
-    virtual std::optional<std::uint32_t> insertUtterance(const TextForWindow& textFor,
-                                                         std::optional<std::uint32_t> window)
+    // Inserts `text` into `window`, the window its utterance was said into,
+    // when its turn comes, if keys still reach that window then (or another
+    // window inside its application window); otherwise it goes nowhere, and
+    // the log says so. Where the window could not be told (none), the text
+    // goes to whichever window has the focus. Tells whether the text went in:
+    // its keys went out, whatever the application made of them. This one
+    // inserts it with insert(), wherever the focus is.
+    virtual bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window)
     {
-        insert(textFor(window));
-        return window;
+        insert(text());
+        return true;
     }
 
     // For the end of the program: an insertion under way stops as soon as it

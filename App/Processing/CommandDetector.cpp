@@ -32,42 +32,42 @@ std::optional<VoiceCommand> CommandDetector::detect(std::string_view text) const
     return voiceCommand(phrase);
 }
 
-std::string CommandDetector::execute(VoiceCommand command) const
+std::string CommandDetector::execute(VoiceCommand command, std::optional<std::uint32_t> window) const
 {
     CommandEffects& effects = *effects_;
     switch (command) {
-    case VoiceCommand::deleteThat: effects.pressKey(Key::deleteKey, ModifierFlags{}); return {};
+    case VoiceCommand::deleteThat: effects.pressKey(Key::deleteKey, ModifierFlags{}, window); return {};
     case VoiceCommand::scratchThat:
-        effects.pressKey(Key::deleteKey, ModifierFlags{});
+        effects.pressKey(Key::deleteKey, ModifierFlags{}, window);
         for (int word = 0; word < scratchWordCount; ++word) {
-            effects.pressKey(Key::deleteKey, ModifierFlags::option);
+            effects.pressKey(Key::deleteKey, ModifierFlags::option, window);
             std::this_thread::sleep_for(scratchPause);
         }
         return {};
     case VoiceCommand::undoThat:
-    case VoiceCommand::undo: effects.pressKey(Key::z, ModifierFlags::command); return {};
-    case VoiceCommand::newLine: effects.pressKey(Key::returnKey, ModifierFlags{}); return "\n";
+    case VoiceCommand::undo: effects.pressKey(Key::z, ModifierFlags::command, window); return {};
+    case VoiceCommand::newLine: effects.pressKey(Key::returnKey, ModifierFlags{}, window); return "\n";
     case VoiceCommand::newParagraph:
-        effects.pressKey(Key::returnKey, ModifierFlags{});
-        effects.pressKey(Key::returnKey, ModifierFlags{});
+        effects.pressKey(Key::returnKey, ModifierFlags{}, window);
+        effects.pressKey(Key::returnKey, ModifierFlags{}, window);
         return "\n\n";
-    case VoiceCommand::selectAll: effects.pressKey(Key::a, ModifierFlags::command); return {};
-    case VoiceCommand::copyThat: effects.pressKey(Key::c, ModifierFlags::command); return {};
-    case VoiceCommand::pasteThat: effects.pressKey(Key::v, ModifierFlags::command); return {};
+    case VoiceCommand::selectAll: effects.pressKey(Key::a, ModifierFlags::command, window); return {};
+    case VoiceCommand::copyThat: effects.pressKey(Key::c, ModifierFlags::command, window); return {};
+    case VoiceCommand::pasteThat: effects.pressKey(Key::v, ModifierFlags::command, window); return {};
     case VoiceCommand::stopDictation: effects.stopDictation(); return {};
-    case VoiceCommand::period: return insertPunctuation(".");
-    case VoiceCommand::comma: return insertPunctuation(",");
-    case VoiceCommand::questionMark: return insertPunctuation("?");
-    case VoiceCommand::exclamationMark: return insertPunctuation("!");
-    case VoiceCommand::colon: return insertPunctuation(":");
-    case VoiceCommand::semicolon: return insertPunctuation(";");
+    case VoiceCommand::period: return insertPunctuation(".", window);
+    case VoiceCommand::comma: return insertPunctuation(",", window);
+    case VoiceCommand::questionMark: return insertPunctuation("?", window);
+    case VoiceCommand::exclamationMark: return insertPunctuation("!", window);
+    case VoiceCommand::colon: return insertPunctuation(":", window);
+    case VoiceCommand::semicolon: return insertPunctuation(";", window);
     }
     return {};
 }
 
-std::string CommandDetector::insertPunctuation(const std::string& mark) const
+std::string CommandDetector::insertPunctuation(const std::string& mark, std::optional<std::uint32_t> window) const
 {
-    effects_->pasteText(mark, pasteboardRestoreDelay);
+    effects_->pasteText(mark, pasteboardRestoreDelay, window);
     return mark;
 }
 

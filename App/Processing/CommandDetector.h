@@ -3,6 +3,7 @@
 #include "App/Processing/CommandEffects.h"
 #include "App/Processing/VoiceCommand.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,16 +27,17 @@ public:
     // "scratch that" and while the application is reading an earlier paste.
     // Returns what it typed before the cursor: line breaks or the mark; empty
     // when it typed nothing, or when what is before the cursor is not known
-    // afterwards (it deleted, undid, selected or pasted).
-    std::string execute(VoiceCommand command) const;
+    // afterwards (it deleted, undid, selected or pasted). Its keys and marks
+    // go to `window`, the window it was said into, only (see CommandEffects).
+    std::string execute(VoiceCommand command, std::optional<std::uint32_t> window = std::nullopt) const;
 
     // For the end of the program: see CommandEffects::stopWaiting(). Any
     // thread.
     void stopWaiting() const { effects_->stopWaiting(); }
 
 private:
-    // Pastes `mark`; returns it.
-    std::string insertPunctuation(const std::string& mark) const;
+    // Pastes `mark` into `window`; returns it.
+    std::string insertPunctuation(const std::string& mark, std::optional<std::uint32_t> window) const;
 
     std::shared_ptr<CommandEffects> effects_;
 };

@@ -4,6 +4,8 @@
 #include "HotKey/ModifierFlags.h"
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace QEL {
@@ -13,23 +15,27 @@ using HotKey::ModifierFlags;
 
 // What executing a voice command does to the desktop and the application.
 // The desktop's own is DesktopCommandEffects, with text insertion; tests
-// record the calls.
+// record the calls. `window` is the window the command was said into: keys
+// and pastes go there only, and nowhere once it no longer has the keyboard
+// focus; none where it could not be told, and then they go where the focus
+// is.
 class CommandEffects {
 public:
     virtual ~CommandEffects() = default;
 
     // Posts a key-down and then a key-up of `key`, both with exactly `flags`
     // (an empty mask clears any modifier the user still holds), once the
-    // focused application has read what was pasted into it. A press that
-    // cannot be created is skipped.
-    virtual void pressKey(Key key, ModifierFlags flags) = 0;
+    // application has read what was pasted into it. A press that cannot be
+    // created is skipped.
+    virtual void pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t> window) = 0;
 
-    // Pastes `text` into the focused application through the clipboard and,
+    // Pastes `text` into the application through the clipboard and,
     // once `restoreDelay` has passed and the applications pasted into have
     // read their texts, puts back every form of what the clipboard held
     // before; a clipboard that was empty keeps `text`. Returns once the paste
     // key is out (see pasteThroughClipboard).
-    virtual void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay) = 0;
+    virtual void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
+                           std::optional<std::uint32_t> window) = 0;
 
     // For the end of the program: a paste or key press under way stops
     // waiting for an application to read an earlier text, and later ones do

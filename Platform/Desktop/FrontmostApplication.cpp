@@ -159,6 +159,32 @@ std::optional<std::uint32_t> focusWindow()
     }
 }
 
+std::optional<std::uint32_t> topLevelWindowOf(const X11Connection& connection, std::uint32_t window)
+{
+    for (;;) {
+        const auto tree = connection.reply(xcb_query_tree_reply, xcb_query_tree(connection.raw(), window));
+        if (!tree)
+            return std::nullopt;
+        if (window == tree->root || tree->parent == tree->root)
+            return window;
+        window = tree->parent;
+    }
+}
+
+bool sameApplicationWindow(std::uint32_t window, std::uint32_t other)
+{
+    if (window == other)
+        return true;
+    X11Connection* connection = nullptr;
+    try {
+        connection = &X11Connection::shared();
+    } catch (const X11Unavailable&) {
+        return true;
+    }
+    const std::optional<std::uint32_t> topLevel = topLevelWindowOf(*connection, window);
+    return topLevel && topLevel == topLevelWindowOf(*connection, other);
+}
+
 bool isApplicationWindow(std::uint32_t window)
 {
     X11Connection* connection = nullptr;

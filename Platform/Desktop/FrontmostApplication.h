@@ -42,6 +42,16 @@ std::optional<std::uint32_t> focusWindow();
 // none when the server did not answer.
 std::optional<std::uint32_t> focusWindowOf(const X11Connection& connection);
 
+// The window of `window`'s application that sits right below the root: the
+// window manager's frame around it, or the window itself; the same for every
+// window inside it, which an application may move the focus between. None
+// when the window is gone or the server did not answer. Any thread.
+std::optional<std::uint32_t> topLevelWindowOf(const X11Connection& connection, std::uint32_t window);
+// Whether two windows are one application window, or lie inside one (see
+// topLevelWindowOf()); true where there is no desktop session to tell. Any
+// thread.
+bool sameApplicationWindow(std::uint32_t window, std::uint32_t other);
+
 // Whether a key that reaches `window` reaches an application: not when it is
 // the root window or a window of the window manager's own (Openbox, for one,
 // gives the focus to such a window when the focused window closes). True when

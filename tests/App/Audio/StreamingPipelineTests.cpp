@@ -484,54 +484,70 @@ TEST_F(StreamingPipelineTest, ASlowInsertionHoldsUpNoTranscriptionAndEachTextNam
 }
 
 // Asks for each text, waits until opened, as a paste waits for the
-// application's last paste to be over, and asks again for what it inserts.
+// application's last paste to be over, and asks again for what it inserts;
+// notes the window each text was for.
 class WaitingInserter : public GatedInserter {
 public:
-    std::optional<std::uint32_t> insertUtterance(const QEL::TextForWindow& textFor,
-                                                 std::optional<std::uint32_t> window) override
+    bool insertUtterance(const QEL::UtteranceText& text, std::optional<std::uint32_t> window) override
     {
-        textFor(window);
+        text();
         isWaiting_ = true;
         waitUntilOpen();
-        RecordingInserter::insert(textFor(window));
-        return window;
+        RecordingInserter::insert(text());
+        std::lock_guard lock(windowsMutex_);
+        windows_.push_back(window);
+        return true;
     }
     bool isWaiting() const { return isWaiting_; }
+    std::vector<std::optional<std::uint32_t>> windows() const
+    {
+        std::lock_guard lock(windowsMutex_);
+        return windows_;
+    }
 
 private:
     std::atomic<bool> isWaiting_ = false;
+    mutable std::mutex windowsMutex_;
+    std::vector<std::optional<std::uint32_t>> windows_;
 };
 
-TEST_F(StreamingPipelineTest, AnInserterAskingAgainAfterAWaitGetsTheRecordingsUtterancesThatCameMeanwhile)
+TEST_F(StreamingPipelineTest, AnInserterAskingAgainAfterAWaitGetsTheUtterancesForItsWindowThatCameMeanwhile)
 {
     const auto waiting = std::make_shared<WaitingInserter>();
     inserter = waiting;
     build();
     const std::shared_ptr<void> openedAtTheEnd(nullptr, [&](void*) { waiting->open(); });
-    for (const char* text : {"alpha", "bravo", "charlie", "new line", "delta", "echo"})
+    for (const char* text : {"alpha", "bravo", "new line", "charlie", "delta", "echo"})
         engine->script({text});
+    int frame = 0;
+    const auto utterance = [&] {
+        speak(frame + 1, frame + 2);
+        pause(4);
+        frame += 2;
+        ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+    };
     pipeline->start(1);
-    speak(1, 2);
-    pause(4);
-    ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+    utterance();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!waiting->isWaiting() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    for (int utterance = 0; utterance < 4; ++utterance) {
-        speak(3 + 2 * utterance, 4 + 2 * utterance);
-        pause(4);
-    }
+    for (int count = 0; count < 3; ++count)
+        utterance();
     pipeline->stop();
     pipeline->start(2);
-    speak(11, 12);
+    utterance();
+    // The user turns to another window: what is said now belongs there.
+    activeWindow = 2;
+    utterance();
     pipeline->stop();
-    ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
     waiting->open();
     waitUntilIdle();
 
-    // The command comes after the texts before it, and those after it go on
-    // their own, as do those of the next recording.
-    EXPECT_THAT(inserter->texts(), ElementsAre("Alpha Bravo Charlie", "Delta", "Echo"));
+    // The command comes after the texts before it, and those after it, of
+    // this recording and the next, go together (recordings are not spaced
+    // apart), but not with the one said into another window.
+    EXPECT_THAT(inserter->texts(), ElementsAre("Alpha Bravo", "CharlieDelta", "Echo"));
+    EXPECT_THAT(waiting->windows(), ElementsAre(1u, 1u, 2u));
     std::lock_guard lock(effects->mutex);
     EXPECT_THAT(effects->presses,
                 ElementsAre(QEL::Testing::RecordingCommandEffects::KeyPress{QEL::Key::returnKey, {}}));

@@ -22,11 +22,12 @@ public:
         bool operator==(const Paste&) const = default;
     };
 
-    void pressKey(Key key, ModifierFlags flags) override {
+    void pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t>) override {
         std::lock_guard lock(mutex);
         presses.push_back({key, flags});
     }
-    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay) override {
+    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
+                   std::optional<std::uint32_t>) override {
         std::lock_guard lock(mutex);
         pastes.push_back({text, restoreDelay});
     }

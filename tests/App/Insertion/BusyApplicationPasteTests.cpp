@@ -12,13 +12,10 @@
 #include "Platform/Desktop/WindowProcess.h"
 
 #include "Dictation.h"
-#include "InsertionTest.h"
 #include "Support/Screenshot.h"
 #include "Support/TestWindow.h"
 #include "Support/Waiting.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
+#include "UsersTextsPasteTest.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,57 +30,10 @@ using TestSupport::ForeignTextField;
 
 namespace {
 
-const std::string usersText = "USERCLIP";
-const std::string usersSelection = "USERPRIMARY";
+using Testing::usersSelection;
+using Testing::usersText;
 
-// `field` is the user's own application: what the user copied and selected
-// there is on the clipboard and the primary selection, and it reads every text
-// copied, as a clipboard manager does.
-class BusyApplicationPaste : public Testing::InsertionTest {
-protected:
-    void SetUp() override
-    {
-        InsertionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        field->copyText(usersText);
-        field->selectText(usersSelection);
-        field->watchClipboard();
-    }
-
-    // Whether the selections come to hold the user's texts again. A loan
-    // holds its text for a while of the application's running after its key,
-    // which stretches where this process reads the answers to its pings late,
-    // as under the race detector on a loaded machine.
-    bool usersTextsComeBack()
-    {
-        return TestSupport::waitUntil(
-            [&] { return field->clipboardText() == usersText && field->selectionText() == usersSelection; }, 30s);
-    }
-
-    // Gives `window` the keyboard focus, as a click on it would.
-    static void focus(xcb_window_t window)
-    {
-        TestSupport::activateWindow(window);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == window; }));
-    }
-
-    // Until the application of `reader` has handled every paste key it was
-    // sent: no text lent to it is still out.
-    static bool keysHandled(const ForeignTextField& reader)
-    {
-        const Platform::PasteTarget target{reader.window(), Platform::windowProcess(reader.window())};
-        return TestSupport::waitUntil([&] { return !Platform::ClipboardLoan::notOverFor(target); });
-    }
-
-    // What the log says of a text whose key was handled without reading it.
-    static std::string unreadLine(const std::string& text)
-    {
-        return "The application handled the paste key without reading the pasted text, so it was not pasted (the "
-               "history has it): '" +
-               text + "'\n";
-    }
-};
+class BusyApplicationPaste : public Testing::UsersTextsPasteTest {};
 
 // How an application reads a paste: how late, and whether it asks twice.
 struct Reader {
@@ -406,37 +356,5 @@ TEST_F(BusyApplicationPaste, AWindowClosedWithItsPasteUnreadHoldsNothingUp)
     TestSupport::saveScreenshot("pasted", other.window());
     EXPECT_TRUE(dictation.waitUntilInserted(5s));
     EXPECT_EQ(dictation.history(), "U1 U2 U3");
-    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
-}
-
-// The user moves to another window while the text is lent: the key, and the
-// text, go to the window that has the focus when the key is pressed.
-TEST_F(BusyApplicationPaste, APasteGoesWhereTheFocusIsWhenItsKeyIsPressed)
-{
-    ForeignTextField left(0ms);
-    ForeignTextField turnedTo(500ms);
-    focus(left.window());
-    // Right after the first text is lent, the user turns to the other window.
-    bool turned = false;
-    QObject connection;
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, &connection, [&](QClipboard::Mode mode) {
-        if (turned || mode != QClipboard::Clipboard || !QGuiApplication::clipboard()->ownsClipboard())
-            return;
-        turned = true;
-        TestSupport::activateWindow(turnedTo.window());
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (Platform::focusWindow() != turnedTo.window() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-    });
-    Testing::Dictation dictation(std::make_shared<PasteInserter>());
-    dictation.record({"U1", "U2", "U3"});
-
-    EXPECT_TRUE(turnedTo.waitForText("U1 U2 U3", 10s)) << turnedTo.text();
-    TestSupport::saveScreenshot("pasted", turnedTo.window());
-    EXPECT_TRUE(turned);
-    EXPECT_TRUE(dictation.waitUntilInserted(5s));
-    EXPECT_EQ(dictation.history(), "U1 U2 U3");
-    EXPECT_EQ(left.text(), "");
-    EXPECT_TRUE(left.keyPresses().empty());
     EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
 }

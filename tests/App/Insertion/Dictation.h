@@ -1,8 +1,9 @@
 #pragma once
 
-// Recordings dictated through the pipeline with the desktop's real inserters:
-// a scripted engine answers each utterance with the next text given, and the
-// recording's text is kept as the history keeps it. The calling thread, the
+// Recordings dictated through the pipeline with the desktop's real inserters
+// (and, where given, command effects): a scripted engine answers each
+// utterance with the next text given, and the recording's text is kept as the
+// history keeps it, with when each utterance was transcribed. The calling thread, the
 // main thread, delivers the frames and, waiting, answers the clipboard
 // requests of pastes.
 
@@ -25,16 +26,18 @@ namespace QEL::Testing {
 
 class Dictation {
 public:
-    explicit Dictation(std::shared_ptr<TextInserting> inserter)
+    explicit Dictation(std::shared_ptr<TextInserting> inserter, std::shared_ptr<CommandEffects> commands = nullptr)
         : pipeline_(std::make_unique<EnergyVAD>(0.015f, 400), engine_,
-                    std::make_unique<TextProcessor>(std::nullopt, std::nullopt, SmartFormatter{},
-                                                    [] { return AppContext(AppContext::general); }),
+                    std::make_unique<TextProcessor>(std::nullopt,
+                                                    commands ? std::optional(CommandDetector(commands)) : std::nullopt,
+                                                    SmartFormatter{}, [] { return AppContext(AppContext::general); }),
                     std::move(inserter))
     {
         pipeline_.onTranscript = [this](const ProcessedResult& result, std::uint64_t recording) {
             const std::lock_guard lock(historyAccess_);
             std::string& text = histories_[recording];
             text = joinedUtterances(text, result.text);
+            transcribedAt_[result.text] = std::chrono::steady_clock::now();
         };
     }
     ~Dictation() { pipeline_.finish(); }
@@ -79,6 +82,16 @@ public:
         return histories_[recording.value_or(recordings_)];
     }
 
+    // When the utterance heard as `text` was transcribed; none before.
+    std::optional<std::chrono::steady_clock::time_point> transcribedAt(const std::string& text)
+    {
+        const std::lock_guard lock(historyAccess_);
+        const auto found = transcribedAt_.find(text);
+        if (found == transcribedAt_.end())
+            return std::nullopt;
+        return found->second;
+    }
+
     StreamingPipeline& pipeline() { return pipeline_; }
 
 private:
@@ -88,6 +101,7 @@ private:
     std::uint64_t recordings_ = 0;
     std::mutex historyAccess_;
     std::map<std::uint64_t, std::string> histories_; // by recording
+    std::map<std::string, std::chrono::steady_clock::time_point> transcribedAt_;
     StreamingPipeline pipeline_;
 };
 

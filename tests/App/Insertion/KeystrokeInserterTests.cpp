@@ -157,6 +157,25 @@ TEST_F(KeystrokeInsertion, TypingStopsWhenAnotherWindowTakesTheFocusOrTheTargetC
     EXPECT_EQ(field->text(), typed);
 }
 
+// An utterance belongs to the window it was said into: once another window
+// has the focus, it is typed nowhere.
+TEST_F(KeystrokeInsertion, AnUtteranceIsTypedOnlyIntoTheWindowItWasSaidInto)
+{
+    KeystrokeInserter inserter;
+    const xcb_window_t saidInto = field->window();
+    TestSupport::runOnWorkerThread([&] { EXPECT_TRUE(inserter.insertUtterance([] { return "U1"; }, saidInto)); });
+    ASSERT_TRUE(field->waitForText("U1"));
+    TestSupport::ForeignTextField other; // takes the focus
+    TestSupport::runOnWorkerThread([&] { EXPECT_FALSE(inserter.insertUtterance([] { return " U2"; }, saidInto)); });
+    settle();
+    EXPECT_EQ(field->text(), "U1");
+    EXPECT_EQ(other.text(), "");
+    EXPECT_NE(debugLog().find("Not typing the text: the window it was said into no longer has the keyboard focus, so "
+                              "it went nowhere (the history has it): ' U2'\n"),
+              std::string::npos)
+        << debugLog();
+}
+
 TEST_F(KeystrokeInsertion, StoppingEndsTheTypingUnderWayAndAnyLater)
 {
     KeystrokeInserter inserter;
