@@ -15,6 +15,7 @@ namespace {
 // The name gnome-terminal's server takes on the session bus, and the client
 // asks for a window.
 constexpr const char* gnomeTerminalId = "org.gnome.Terminal";
+constexpr const char* gnomeTerminalClass = "Gnome-terminal";
 
 QProcessEnvironment terminalEnvironment()
 {
@@ -31,12 +32,19 @@ QProcessEnvironment terminalEnvironment()
     return environment;
 }
 
-bool ownsBusName(const char* name)
+// The process whose connection owns `name` on the session bus, if any.
+std::optional<pid_t> busNameOwner(const char* name)
 {
     QProcess query;
     query.start("dbus-send", {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-                              "org.freedesktop.DBus.NameHasOwner", QString("string:") + name});
-    return query.waitForFinished() && query.readAllStandardOutput().contains("boolean true");
+                              "org.freedesktop.DBus.GetConnectionUnixProcessID", QString("string:") + name});
+    if (!query.waitForFinished() || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return std::nullopt;
+    // The reply's one argument: "   uint32 PID".
+    const QList<QByteArray> words = query.readAllStandardOutput().simplified().split(' ');
+    bool isNumber = false;
+    const pid_t process = static_cast<pid_t>(words.last().toLong(&isNumber));
+    return isNumber ? std::optional(process) : std::nullopt;
 }
 
 void stop(QProcess& process)
@@ -77,9 +85,11 @@ TerminalEmulator::TerminalEmulator(Program program)
 void TerminalEmulator::start(Program program)
 {
     // Raw input without echo: every byte the terminal sends reaches `tee`
-    // unchanged, which writes it to the file and shows it in the window.
-    const std::string shell = "stty raw -echo -iexten && : >" + shellQuoted(folder_ / "ready") + " && exec tee " +
-                              shellQuoted(folder_ / "received");
+    // unchanged, which writes it to the file and shows it in the window. What
+    // the shell and its commands complain of goes to a file, for the test to
+    // tell: the window closes as the shell ends.
+    const std::string shell = "exec 2>" + shellQuoted(folder_ / "errors") + " && stty raw -echo -iexten && : >" +
+                              shellQuoted(folder_ / "ready") + " && exec tee " + shellQuoted(folder_ / "received");
     const QString script = QString::fromStdString(shell);
     terminal_.setProcessEnvironment(terminalEnvironment());
     terminal_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -87,27 +97,17 @@ void TerminalEmulator::start(Program program)
     switch (program) {
     case Program::xterm:
         windowClass = "XTerm";
-        terminal_.start("xterm", {"-fa", "DejaVu Sans Mono", "-fs", "11", "-e", "sh", "-c", script});
+        startTerminal("xterm", {"-fa", "DejaVu Sans Mono", "-fs", "11", "-e", "sh", "-c", script});
         break;
     case Program::gnomeTerminal:
-        windowClass = "Gnome-terminal";
-        // The desktop's bus starts no services: the client needs the server
-        // on the bus before it asks it for a window.
-        server_.emplace();
-        server_->setProcessEnvironment(terminalEnvironment());
-        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_->start("/usr/libexec/gnome-terminal-server", {"--app-id", gnomeTerminalId});
-        if (!waitUntil([] { return ownsBusName(gnomeTerminalId); }))
-            throw std::runtime_error("gnome-terminal's server did not take its name on the session bus");
-        terminal_.start("gnome-terminal", {"--app-id", gnomeTerminalId, "--", "sh", "-c", script});
+        windowClass = gnomeTerminalClass;
+        startGnomeTerminal(script);
         break;
     case Program::kitty:
         windowClass = "kitty";
-        terminal_.start("kitty", {"--config", "NONE", "-o", "confirm_os_window_close=0", "sh", "-c", script});
+        startTerminal("kitty", {"--config", "NONE", "-o", "confirm_os_window_close=0", "sh", "-c", script});
         break;
     }
-    if (!terminal_.waitForStarted())
-        throw std::runtime_error(name(program) + " did not start: " + terminal_.errorString().toStdString());
 
     // The window manager activates a new window; this is for one that holds
     // back.
@@ -120,7 +120,46 @@ void TerminalEmulator::start(Program program)
         return frontmost && frontmost->displayName == windowClass;
     });
     if (!focused || !waitUntil([&] { return std::filesystem::exists(folder_ / "ready"); }))
-        throw std::runtime_error(name(program) + " did not come up focused with its shell reading");
+        throw std::runtime_error(name(program) + " did not come up focused with its shell reading; the shell wrote: " +
+                                 fileContents(folder_ / "errors"));
+}
+
+void TerminalEmulator::startTerminal(const QString& program, const QStringList& arguments)
+{
+    terminal_.start(program, arguments);
+    if (!terminal_.waitForStarted())
+        throw std::runtime_error(program.toStdString() + " did not start: " + terminal_.errorString().toStdString());
+}
+
+// The desktop's bus starts no services: the client needs the server on the
+// bus before it asks it for a window. The server quits when no window has
+// been asked of it within ten seconds of taking its name, which the client
+// may take to start on a loaded machine, and at once when the name is still
+// owned by an ended server that the bus has not let go of yet. The client
+// then reports that no service provides the name, and exits with 0: the
+// server and the client are started again.
+void TerminalEmulator::startGnomeTerminal(const QString& script)
+{
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        server_.emplace();
+        server_->setProcessEnvironment(terminalEnvironment());
+        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_->start("/usr/libexec/gnome-terminal-server", {"--app-id", gnomeTerminalId});
+        const auto serverQuit = [&] { return server_->state() == QProcess::NotRunning; };
+        if (!waitUntil([&] { return serverQuit() || busNameOwner(gnomeTerminalId) == server_->processId(); }))
+            throw std::runtime_error("gnome-terminal's server did not take its name on the session bus");
+        if (!serverQuit()) {
+            // The client exits once it has asked for the window.
+            stop(terminal_);
+            startTerminal("gnome-terminal", {"--app-id", gnomeTerminalId, "--", "sh", "-c", script});
+            waitUntil([&] {
+                return serverQuit() || waitForWindow(gnomeTerminalClass, std::chrono::milliseconds(0)).has_value();
+            });
+        }
+        if (!serverQuit() || attempt == attempts)
+            return;
+    }
 }
 
 TerminalEmulator::~TerminalEmulator()

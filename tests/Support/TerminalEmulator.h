@@ -40,6 +40,8 @@ public:
 
 private:
     void start(Program program);
+    void startTerminal(const QString& program, const QStringList& arguments);
+    void startGnomeTerminal(const QString& script);
 
     TemporaryFolder folder_;
     QProcess terminal_;
