@@ -9,8 +9,9 @@
 #   - PulseAudio whose default source "fifo_mic" reads float32le 16 kHz mono
 #     from the pipe $QEL_MIC_FIFO, a second real source "virtmic" (fed by playing
 #     to the sink "micsink") and a null default sink "speaker".
-# Exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, QEL_MIC_FIFO and a
-# private XDG_RUNTIME_DIR. Every process started here carries QEL_DESKTOP_RUN in
+# Exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, QEL_MIC_FIFO, a
+# private XDG_RUNTIME_DIR and QEL_X_SERVER_PID, the process of the X server
+# (tests hold it up, as a loaded machine does). Every process started here carries QEL_DESKTOP_RUN in
 # its environment; whatever is still running when the command ends is stopped
 # and named on standard error. Usage: .ci/desktop.sh COMMAND [ARGS...]
 set -uo pipefail
@@ -107,6 +108,7 @@ start dbus-daemon --config-file="$run/bus.conf" --nofork --nopidfile >"$run/dbus
 # connected sets off a reset, which turns away whichever connects during it.
 exec 3>"$run/display"
 start Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp +extension XTEST -noreset >"$run/xvfb.log" 2>&1
+x_server=${pids[-1]}
 exec 3>&-
 
 mkdir -p "$run/pulse/runtime" "$run/pulse/home"
@@ -129,7 +131,7 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus"
 export PULSE_SERVER="unix:$run/pulse/native" QEL_MIC_FIFO="$run/pulse/mic.fifo"
 wait_for 5 test -S "$run/bus" || fail "the session bus did not start" "$run/dbus.log"
 wait_for 10 test -s "$run/display" || fail "Xvfb did not start" "$run/xvfb.log"
-export DISPLAY=":$(head -1 "$run/display")"
+export DISPLAY=":$(head -1 "$run/display")" QEL_X_SERVER_PID=$x_server
 
 window_manager=${QEL_WINDOW_MANAGER:-openbox}
 case $window_manager in

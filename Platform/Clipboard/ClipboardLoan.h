@@ -37,9 +37,10 @@ struct PasteTarget {
 // page makes in a process of its own, late when the page is busy. So a loan
 // holds its text for a hold time after its key, counted only while the
 // target runs: while it answers pings, or, for a window that cannot be
-// pinged, while its process is seen neither stopped nor kept waiting for a
-// processor. A stopped or starved application thus keeps its text until it
-// has run for that long. The loan is over once the hold has passed and any
+// pinged, while its process is seen neither stopped nor starved (kept
+// waiting for a processor and getting almost none), and the X server, which
+// hands the key on, answers too. A stopped or starved application thus keeps
+// its text until it has run for that long. The loan is over once the hold has passed and any
 // reading under way has ended: the target has made no request for a short
 // quiet time and answered a ping sent after its last one. A target that has
 // not asked for the text by then handled its key without pasting it. A loan
@@ -78,6 +79,12 @@ public:
     // How often the target is pinged, or its process looked at, while its
     // loan is out: the hold counts what each look tells.
     static constexpr std::chrono::milliseconds lookInterval{100};
+
+    // A target that answers a ping within this time ran the whole time since
+    // its previous answer: a busy application takes that long over its events
+    // now and then. One that answers later may have been stopped or hung
+    // while the ping waited, and ran only until the ping went out.
+    static constexpr std::chrono::milliseconds promptAnswerTime{1000};
 
     // Puts `text` in `selections` in place of what they held, which is saved,
     // unless an earlier loan still holds them: then what that one saved is

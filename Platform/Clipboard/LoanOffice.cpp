@@ -269,18 +269,21 @@ void LoanOffice::readWindowEvents()
 
 // Events reach an application in order: a ping answered shows that it has
 // handled what came before it, the selection's new owner at the loan, and its
-// requests. It ran from its last answer (or its key) until the ping went out;
-// while the ping waited for its answer it may have been stopped or busy.
+// requests. It ran from its last answer (or its key) until now when it
+// answered promptly; after a late answer, only until the ping went out: while
+// the ping waited it may have been stopped or hung.
 void LoanOffice::answered(const std::shared_ptr<LoanState>& loan)
 {
     const Clock::time_point sentAt = *std::exchange(loan->pingSentAt, std::nullopt);
+    const Clock::time_point now = Clock::now();
     loan->markRunning();
     if (loan->keyIsOut) {
         const Clock::time_point runningSince = std::max(loan->lastAnswer.value_or(loan->keyOutAt), loan->keyOutAt);
-        if (sentAt > runningSince)
-            loan->ranFor += sentAt - runningSince;
+        const Clock::time_point ranUntil = now - sentAt <= ClipboardLoan::promptAnswerTime ? now : sentAt;
+        if (ranUntil > runningSince)
+            loan->ranFor += ranUntil - runningSince;
     }
-    loan->lastAnswer = Clock::now();
+    loan->lastAnswer = now;
     if (loan->lastRequest && sentAt >= *loan->lastRequest)
         loan->answeredAfterRequest = true;
     if (!loan->keyIsOut)
@@ -290,8 +293,10 @@ void LoanOffice::answered(const std::shared_ptr<LoanState>& loan)
 }
 
 // A window that cannot be pinged: its process ran over the time since the
-// last look unless it is stopped now or was kept waiting for a processor for
-// half of it. An idle process runs: it would handle an event at once.
+// last look unless the scheduler tells it stopped or starved (see
+// ranBetween()). An idle process runs: it would handle an event at once, once
+// the X server hands it on, so the time counts only when the server has
+// answered a round trip sent within it too.
 void LoanOffice::lookAtProcess(const std::shared_ptr<LoanState>& loan)
 {
     const std::optional<ProcessActivity> activity = processActivity(*loan->target.process);
@@ -300,15 +305,29 @@ void LoanOffice::lookAtProcess(const std::shared_ptr<LoanState>& loan)
         return;
     }
     const Clock::time_point now = Clock::now();
-    if (loan->lastActivity) {
-        const Clock::duration since = now - loan->lastLook;
-        if (!activity->stopped && activity->waitedForProcessor - loan->lastActivity->waitedForProcessor <= since / 2)
-            loan->ranFor += since;
-    }
+    const bool serverAnswered = serverAnsweredSinceLastLook(*loan);
+    if (loan->lastActivity && serverAnswered && ranBetween(*loan->lastActivity, *activity, now - loan->lastLook))
+        loan->ranFor += now - loan->lastLook;
     loan->lastActivity = activity;
     loan->lastLook = now;
     endIfDone(loan);
     later(loan, ClipboardLoan::lookInterval, &LoanOffice::lookAtProcess);
+}
+
+// Whether the round trip sent at the last look, or before when none has
+// come back since, has come back: the server has run since that look. Sends
+// the next one then. Without a display to watch there is no server to wait for.
+bool LoanOffice::serverAnsweredSinceLastLook(LoanState& loan)
+{
+    WindowWatch* watch = windowWatch();
+    if (!watch)
+        return true;
+    const bool answered = loan.serverRoundTrip && watch->roundTripDone(*loan.serverRoundTrip);
+    if (answered || !loan.serverRoundTrip)
+        loan.serverRoundTrip = watch->startRoundTrip();
+    // Reading the reply may have taken events in.
+    QMetaObject::invokeMethod(this, &LoanOffice::readWindowEvents, Qt::QueuedConnection);
+    return answered;
 }
 
 void LoanOffice::later(const std::shared_ptr<LoanState>& loan, Clock::duration after,
@@ -373,6 +392,8 @@ void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
         return;
     loans_.erase(found);
     loan->markOver();
+    if (windowWatch_ && loan->serverRoundTrip)
+        windowWatch_->forgetRoundTrip(*loan->serverRoundTrip);
     const bool windowStillWatched = std::any_of(
         loans_.begin(), loans_.end(), [&](const auto& other) { return other->target.window == loan->target.window; });
     if (windowWatch_ && loan->target.window && !windowStillWatched)

@@ -70,6 +70,7 @@ private:
     void answered(const std::shared_ptr<LoanState>& loan);
     void pingIfDue(const std::shared_ptr<LoanState>& loan);
     void lookAtProcess(const std::shared_ptr<LoanState>& loan);
+    bool serverAnsweredSinceLastLook(LoanState& loan);
     // Calls `step` with the loan `after` from now, if it is not over by then.
     void later(const std::shared_ptr<LoanState>& loan, Clock::duration after,
                void (LoanOffice::*step)(const std::shared_ptr<LoanState>&));

@@ -1,8 +1,10 @@
 #include "Platform/Desktop/WindowWatch.h"
 
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Platform {
 
@@ -75,6 +77,28 @@ void WindowWatch::ping(xcb_window_t window)
     message.data.data32[2] = window;
     xcb_send_event(connection_.raw(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
     connection_.flush();
+}
+
+WindowWatch::RoundTrip WindowWatch::startRoundTrip()
+{
+    const RoundTrip roundTrip = xcb_get_input_focus(connection_.raw()).sequence;
+    connection_.flush();
+    return roundTrip;
+}
+
+bool WindowWatch::roundTripDone(RoundTrip roundTrip)
+{
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    const bool done = xcb_poll_for_reply(connection_.raw(), roundTrip, &reply, &error) != 0;
+    std::free(reply);
+    std::free(error);
+    return done || xcb_connection_has_error(connection_.raw()) != 0;
+}
+
+void WindowWatch::forgetRoundTrip(RoundTrip roundTrip)
+{
+    xcb_discard_reply(connection_.raw(), roundTrip);
 }
 
 void WindowWatch::watchSelections()

@@ -41,6 +41,20 @@ public:
     // its answers from those to the window manager's pings.
     void ping(xcb_window_t window);
 
+    // A request whose reply shows that the server has run since it was sent,
+    // and so has handed the clients the input that came before it: the
+    // server takes in synthetic key presses and hands them on later.
+    using RoundTrip = unsigned int; // the number of its request
+    // Sends one without waiting.
+    RoundTrip startRoundTrip();
+    // Whether its reply has come, without waiting; true also when the
+    // connection has failed, as nothing will come then. Reading the reply
+    // may take events in.
+    bool roundTripDone(RoundTrip roundTrip);
+    // For one not done that nobody will ask about any more: its reply is
+    // dropped when it comes.
+    void forgetRoundTrip(RoundTrip roundTrip);
+
     // From now on readEvents() tells whenever a client takes the clipboard or
     // the primary selection, this program included. Throws X11Unavailable when
     // the server cannot tell (it lacks the XFIXES extension).

@@ -46,6 +46,8 @@ ForeignTextField::ForeignTextField(const Options& options)
                   << QString::number(options.secondRead->after.count());
     if (options.stopBeforeRead)
         arguments << "--stop-before-read" << QString::number(options.stopBeforeRead->count());
+    if (options.stopServerBeforeRead)
+        arguments << "--stop-server-before-read" << QString::number(options.stopServerBeforeRead->count());
     if (options.pastePrimaryFirst)
         arguments << "--paste-primary-first";
     if (options.pings == Pings::ignored)
@@ -54,8 +56,14 @@ ForeignTextField::ForeignTextField(const Options& options)
         arguments << "--no-ping";
     if (options.pasteLater)
         arguments << "--paste-later" << QString::number(options.pasteLater->count());
+    if (options.answerPingsAfter)
+        arguments << "--answer-pings-after" << QString::number(options.answerPingsAfter->count());
     if (options.eventsOnThread)
         arguments << "--events-on-thread";
+    if (options.firstThreadExits)
+        arguments << "--first-thread-exits";
+    if (options.spinningThreads > 0)
+        arguments << "--spinning-threads" << QString::number(options.spinningThreads);
     if (options.focusOnControl)
         arguments << "--focus-control";
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

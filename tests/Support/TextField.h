@@ -49,11 +49,18 @@ public:
         // How long the process is stopped (SIGSTOP) after its paste key, after
         // any busy time and right before it reads.
         std::optional<std::chrono::milliseconds> stopBeforeRead = std::nullopt;
+        // How long the X server is stopped (SIGSTOP) at the same moment, as one
+        // kept from running on a loaded machine is; it is continued however
+        // the test ends. Needs the desktop of .ci/desktop.sh.
+        std::optional<std::chrono::milliseconds> stopServerBeforeRead = std::nullopt;
         // Whether its first paste takes the primary selection and leaves the
         // clipboard unread, as a terminal does while text is selected; later
         // ones take the clipboard.
         bool pastePrimaryFirst = false;
         Pings pings = Pings::answered;
+        // How long after each ping it answers, its events handled meanwhile,
+        // as a slow application does; answered at once when none.
+        std::optional<std::chrono::milliseconds> answerPingsAfter = std::nullopt;
         // How long after its paste key (after any busy time) the field pastes,
         // its events handled and pings answered meanwhile, as an application
         // that defers its paste does: a browser whose page is busy in another
@@ -63,6 +70,14 @@ public:
         // thread sleeps until that one ends, as a Java program's are on AWT's
         // thread.
         bool eventsOnThread = false;
+        // With eventsOnThread: whether the main thread ends itself rather than
+        // sleeping, as a program whose main function ends with pthread_exit
+        // does, which leaves it a zombie while the process runs on.
+        bool firstThreadExits = false;
+        // How many more threads spin for the process's whole life, all on one
+        // processor, where they wait for each other, as a program busy beside
+        // its events (indexing, compiling) does.
+        int spinningThreads = 0;
         // Whether a push button above the field, which does nothing with the
         // paste key, has the keyboard focus at first: keys pressed then never
         // reach the field, until focusField().

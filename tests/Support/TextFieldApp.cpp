@@ -16,6 +16,11 @@
 // - "--ignore-paste": it never pastes, though its events are handled;
 // - "--stop-before-read <ms>": it stops (SIGSTOP) for that long, after any
 //   busy time and right before it reads, as a process descheduled then is;
+// - "--stop-server-before-read <ms>": the X server (the process
+//   $QEL_X_SERVER_PID names) is stopped (SIGSTOP) for that long, after any
+//   busy time and right before the field reads, as a server kept from running
+//   on a loaded machine is; a helper process of its own continues it, however
+//   the field or the test ends;
 // - "--read-again-after <ms>": it reads the clipboard's text, then again that
 //   long later, its events handled meanwhile, and pastes what the second read
 //   gave, as terminals that ask twice do; with "--stop-between-reads <ms>" it
@@ -27,11 +32,18 @@
 // are reported as "read <hex>", a read of the primary selection as
 // "read-primary <hex>". How its window takes the window manager's pings:
 // - "--no-ping": its WM_PROTOCOLS does not list _NET_WM_PING, as xterm's;
-// - "--ignore-pings": it lists _NET_WM_PING but never answers a ping.
+// - "--ignore-pings": it lists _NET_WM_PING but never answers a ping;
+// - "--answer-pings-after <ms>": it answers each ping that long after it came,
+//   its events handled meanwhile, as a slow application does.
 // Where it handles its events:
 // - "--events-on-thread": the whole application runs on a second thread while
 //   the process's main thread sleeps until it ends, as a Java program's main
-//   thread does while AWT's thread handles the events.
+//   thread does while AWT's thread handles the events; with
+//   "--first-thread-exits" the main thread ends itself (pthread_exit) instead,
+//   which leaves it a zombie while the process runs on;
+// - "--spinning-threads <n>": n more threads spin for the process's whole
+//   life, all on the first processor it may run on, where they wait for each
+//   other, as a program busy beside its events (indexing, compiling) does.
 // What has the keyboard focus:
 // - "--focus-control": a push button above the field, which does nothing with
 //   the paste key, has it at first, so keys pressed then never reach the field.
@@ -76,6 +88,8 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -98,8 +112,10 @@ struct PasteHandling {
     std::optional<std::chrono::milliseconds> after = std::chrono::milliseconds(0);
     // How long after that it pastes, its events handled meanwhile.
     std::optional<std::chrono::milliseconds> later;
-    // How long it is stopped after a paste key, right before it reads.
+    // How long it is stopped after a paste key, right before it reads, and
+    // how long the X server is.
     std::optional<std::chrono::milliseconds> stoppedBeforeRead;
+    std::optional<std::chrono::milliseconds> serverStoppedBeforeRead;
     // Whether it reads twice: the time between the reads, and whether it is
     // stopped meanwhile.
     std::optional<std::chrono::milliseconds> readAgainAfter;
@@ -129,6 +145,7 @@ PasteHandling pasteHandling(const QStringList& arguments)
         handling.after = milliseconds(arguments, "--paste-after").value_or(std::chrono::milliseconds(0));
     handling.later = milliseconds(arguments, "--paste-later");
     handling.stoppedBeforeRead = milliseconds(arguments, "--stop-before-read");
+    handling.serverStoppedBeforeRead = milliseconds(arguments, "--stop-server-before-read");
     handling.readAgainAfter = milliseconds(arguments, "--read-again-after");
     if (const auto stopped = milliseconds(arguments, "--stop-between-reads")) {
         handling.readAgainAfter = stopped;
@@ -163,6 +180,38 @@ void stopFor(std::chrono::milliseconds time)
     }
     raise(SIGSTOP);
     waitpid(child, nullptr, 0);
+}
+
+// Stops the X server for `time`: a helper process of its own stops and
+// continues it, orphaned at once so that it outlives the field and the test,
+// and tells when the server is stopped.
+void stopServerFor(std::chrono::milliseconds time)
+{
+    const char* named = std::getenv("QEL_X_SERVER_PID");
+    const pid_t server = named ? static_cast<pid_t>(std::atoi(named)) : 0;
+    if (server <= 0) {
+        std::fputs("qel-test-text-field: QEL_X_SERVER_PID names no X server to stop\n", stderr);
+        return;
+    }
+    int stopped[2];
+    if (pipe(stopped) != 0)
+        return;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (fork() == 0) {
+            kill(server, SIGSTOP);
+            const char done = 1;
+            (void)!write(stopped[1], &done, 1);
+            usleep(static_cast<useconds_t>(time.count() * 1000));
+            kill(server, SIGCONT);
+        }
+        _exit(0);
+    }
+    close(stopped[1]);
+    waitpid(child, nullptr, 0);
+    char done = 0;
+    (void)!read(stopped[0], &done, 1);
+    close(stopped[0]);
 }
 
 // Whether `data` offers any type: Qt 6.4's text fields crash pasting one that
@@ -234,6 +283,8 @@ private:
     {
         if (handling_.stoppedBeforeRead)
             stopFor(*handling_.stoppedBeforeRead);
+        if (handling_.serverStoppedBeforeRead)
+            stopServerFor(*handling_.serverStoppedBeforeRead);
         paste([] {});
     }
 
@@ -347,23 +398,66 @@ void listNoPing(xcb_connection_t* connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
-// Drops the pings the process is sent before Qt can answer them.
-class PingSwallower : public QAbstractNativeEventFilter {
+// Takes the pings the process is sent before Qt can answer them: drops them,
+// or answers each `late` after it came, as Qt would have.
+class PingTaker : public QAbstractNativeEventFilter {
 public:
-    explicit PingSwallower(xcb_atom_t ping) : ping_(ping) {}
+    PingTaker(xcb_connection_t* connection, xcb_atom_t ping, std::optional<std::chrono::milliseconds> late)
+        : connection_(connection), ping_(ping), late_(late)
+    {
+    }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        return (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
-               reinterpret_cast<const xcb_client_message_event_t*>(event)->data.data32[0] == ping_;
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* ping = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (ping->data.data32[0] != ping_)
+            return false;
+        if (late_)
+            QTimer::singleShot(*late_, [this, answer = *ping] { send(answer); });
+        return true;
     }
 
 private:
+    void send(xcb_client_message_event_t answer) const
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        answer.response_type = XCB_CLIENT_MESSAGE;
+        answer.window = root;
+        xcb_send_event(connection_, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&answer));
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* const connection_;
     const xcb_atom_t ping_;
+    const std::optional<std::chrono::milliseconds> late_;
 };
+
+// Threads that spin for the process's whole life, all on the first processor
+// it may run on.
+void startSpinning(int threads)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
+        ++first;
+    for (int i = 0; i < threads; ++i)
+        std::thread([first] {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            for (;;)
+                asm volatile("" ::: "memory");
+        }).detach();
+}
 
 } // namespace
 
@@ -396,9 +490,10 @@ int runField(int& argc, char** argv)
                      [&] { say("text " + field.toPlainText().toUtf8().toHex()); });
 
     const Pings pinging = pings(arguments);
-    PingSwallower pingSwallower(atom(connection, "_NET_WM_PING"));
-    if (pinging == Pings::ignored)
-        application.installNativeEventFilter(&pingSwallower);
+    const std::optional<std::chrono::milliseconds> lateAnswers = milliseconds(arguments, "--answer-pings-after");
+    PingTaker pingTaker(connection, atom(connection, "_NET_WM_PING"), lateAnswers);
+    if (pinging == Pings::ignored || lateAnswers)
+        application.installNativeEventFilter(&pingTaker);
 
     whenFocused(focused, [&] { say("ready " + QByteArray::number(window.winId())); });
 
@@ -425,9 +520,18 @@ int runField(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const bool eventsOnThread = std::find(argv + 1, argv + argc, std::string_view("--events-on-thread")) != argv + argc;
-    if (!eventsOnThread)
+    const auto given = [&](std::string_view option) { return std::find(argv + 1, argv + argc, option) != argv + argc; };
+    if (const char* const* spinning = std::find(argv + 1, argv + argc, std::string_view("--spinning-threads"));
+        spinning + 1 < argv + argc)
+        startSpinning(std::atoi(spinning[1]));
+    if (!given("--events-on-thread"))
         return runField(argc, argv);
+    if (given("--first-thread-exits")) {
+        // Qt keeps a reference to the count, which must outlive this thread.
+        static int count = argc;
+        std::thread([argv] { std::exit(runField(count, argv)); }).detach();
+        pthread_exit(nullptr);
+    }
     int status = 0;
     std::thread events([&] { status = runField(argc, argv); });
     events.join();

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 #include <thread>
 
@@ -140,6 +141,93 @@ TEST_F(BusyApplicationPaste, AJavaLikeWindowsFieldGetsItsUtterancesAfterAControl
     ASSERT_TRUE(dictation.waitUntilInserted());
     EXPECT_EQ(dictation.history(), "U1 U2 U3 U4");
     EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// A window without the ping whose program keeps two threads spinning on a
+// processor they share, as a program indexing or compiling beside its events
+// does: they wait for the processor between them, yet the program runs, and
+// the thread handling its events pastes at once. Each utterance is pasted
+// once, and the user's texts come back once the last hold has passed.
+TEST_F(BusyApplicationPaste, AWindowWithoutThePingWhoseProgramHasBusyThreadsGivesTheClipboardBackAfterItsHold)
+{
+    ForeignTextField busy({.pings = ForeignTextField::Pings::none, .spinningThreads = 2});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(busy.waitForText("U1", 10s)) << busy.text();
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+
+    // U2 waits for the hold of U1, U3 joins it or waits for its hold too.
+    EXPECT_TRUE(busy.waitForText("U1 U2 U3", 2 * Platform::ClipboardLoan::holdTime + 10s)) << busy.text();
+    TestSupport::saveScreenshot("pasted", busy.window());
+    EXPECT_TRUE(usersTextsComeBack(Platform::ClipboardLoan::holdTime + 2s))
+        << field->clipboardText().value_or("(nothing)");
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+}
+
+// A window without the ping whose program's first thread has exited while
+// another handles its events, which leaves the first a zombie: the program
+// runs on, and its paste, handled 2 s late, gets its utterances.
+TEST_F(BusyApplicationPaste, AProgramWhoseFirstThreadHasExitedGetsItsUtterancesThoughItPastesLate)
+{
+    ForeignTextField late({.pasteReading = 2000ms,
+                           .pings = ForeignTextField::Pings::none,
+                           .eventsOnThread = true,
+                           .firstThreadExits = true});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.record({"U1", "U2", "U3"});
+
+    EXPECT_TRUE(late.waitForText("U1 U2 U3", 20s)) << late.text();
+    TestSupport::saveScreenshot("pasted", late.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// A window without the ping whose paste the X server holds up, stopped for
+// 2 s after the key (after the application's own 1.5 s) as a server kept
+// from running on a loaded machine is: the application can take nothing from
+// it meanwhile, so that time is not its running. Its text is pasted once, and
+// the next utterance after it, with a key of its own.
+TEST_F(BusyApplicationPaste, AWindowWhosePasteTheXServerHoldsUpGetsItsTextOnceAndTheNextAfterIt)
+{
+    if (!std::getenv("QEL_X_SERVER_PID"))
+        GTEST_SKIP() << "needs the desktop of .ci/desktop.sh, which names its X server";
+    ForeignTextField heldUp(
+        {.pasteReading = 1500ms, .stopServerBeforeRead = 2000ms, .pings = ForeignTextField::Pings::none});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    EXPECT_TRUE(heldUp.waitForText("U1", 20s)) << heldUp.text();
+    dictation.say("U2");
+    dictation.stop();
+
+    EXPECT_TRUE(heldUp.waitForText("U1 U2", 20s)) << heldUp.text();
+    TestSupport::saveScreenshot("pasted", heldUp.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2");
+    EXPECT_EQ(heldUp.keyPresses().size(), 2u);
+    EXPECT_THAT(debugLog(), testing::Not(testing::HasSubstr("without reading")));
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+// A window that answers each ping half a second late, its events handled at
+// once, runs meanwhile: the user's texts come back soon after its hold.
+TEST_F(BusyApplicationPaste, AWindowAnsweringPingsLateGivesTheClipboardBackSoonAfterItsHold)
+{
+    ForeignTextField slow({.answerPingsAfter = 500ms});
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !slow.keyPresses().empty(); }, 10s));
+    EXPECT_TRUE(usersTextsComeBack(6s)) << field->clipboardText().value_or("(nothing)");
+    EXPECT_TRUE(slow.waitForText("U1")) << slow.text();
+    dictation.stop();
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1");
 }
 
 // The user copies right before the first utterance is lent, while the main

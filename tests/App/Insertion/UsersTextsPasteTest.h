@@ -33,15 +33,14 @@ protected:
         field->watchClipboard();
     }
 
-    // Whether the selections come to hold the user's texts again. A loan
-    // holds its text for a while of the application's running after its key,
-    // which stretches where this process reads the answers to its pings late,
-    // as under the race detector on a loaded machine.
-    bool usersTextsComeBack()
+    // Whether the selections come to hold the user's texts again within
+    // `limit`. A loan holds its text for a while of the application's running
+    // after its key, which stretches where this process reads the answers to
+    // its pings late, as under the race detector on a loaded machine.
+    bool usersTextsComeBack(std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
         return TestSupport::waitUntil(
-            [&] { return field->clipboardText() == usersText && field->selectionText() == usersSelection; },
-            std::chrono::seconds(30));
+            [&] { return field->clipboardText() == usersText && field->selectionText() == usersSelection; }, limit);
     }
 
     // Gives `window` the keyboard focus, as a click on it would.

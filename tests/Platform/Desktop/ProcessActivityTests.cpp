@@ -5,73 +5,177 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+using Platform::ProcessActivity;
+using namespace std::chrono_literals;
 
 namespace {
 
-// A child that wakes every millisecond and goes back to sleep, as a program
-// whose event loop handles a timer does.
-pid_t startNapper()
+// A process of the test's own, killed with it.
+class Child {
+public:
+    // Runs `body` in a forked child, which never returns from it.
+    template <class Body>
+    explicit Child(Body body) : pid_(fork())
+    {
+        if (pid_ == 0) {
+            body();
+            _exit(0);
+        }
+    }
+    ~Child() { end(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::optional<ProcessActivity> activity() const { return Platform::processActivity(pid_); }
+    void signal(int number) const { kill(pid_, number); }
+    void end()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+[[noreturn]] void spin()
 {
-    const pid_t child = fork();
-    if (child == 0)
-        for (;;)
-            usleep(1000);
-    return child;
+    for (;;)
+        asm volatile("" ::: "memory");
 }
 
-bool stoppedComesTo(pid_t process, bool stopped)
+// Wakes every millisecond and goes back to sleep, as an event loop handling a
+// timer does.
+[[noreturn]] void nap()
+{
+    for (;;)
+        usleep(1000);
+}
+
+void pinToProcessor(int processor)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
+// Its main function ends its own thread only, while a second one naps on: the
+// first thread is left a zombie.
+[[noreturn]] void napOnAfterTheFirstThreadExits()
+{
+    pthread_t napper;
+    pthread_create(
+        &napper, nullptr, [](void*) -> void* { nap(); }, nullptr);
+    pthread_exit(nullptr);
+}
+
+bool stoppedComesTo(const Child& child, bool stopped)
 {
     return TestSupport::waitUntil([&] {
-        const std::optional<Platform::ProcessActivity> activity = Platform::processActivity(process);
+        const std::optional<ProcessActivity> activity = child.activity();
         return activity && activity->stopped == stopped;
     });
+}
+
+// Whether `child` ran over `interval` as the two looks around it tell.
+bool ranOver(const Child& child, std::chrono::milliseconds interval)
+{
+    const std::optional<ProcessActivity> before = child.activity();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(interval);
+    const std::optional<ProcessActivity> after = child.activity();
+    return before && after && Platform::ranBetween(*before, *after, std::chrono::steady_clock::now() - start);
 }
 
 } // namespace
 
 TEST(ProcessActivity, TellsAStoppedProcessFromARunningOneAndAGoneOne)
 {
-    const pid_t napper = startNapper();
-    ASSERT_GT(napper, 0);
-    EXPECT_TRUE(stoppedComesTo(napper, false));
-
-    kill(napper, SIGSTOP);
-    EXPECT_TRUE(stoppedComesTo(napper, true));
-    kill(napper, SIGCONT);
-    EXPECT_TRUE(stoppedComesTo(napper, false));
-
-    kill(napper, SIGKILL);
-    waitpid(napper, nullptr, 0);
-    EXPECT_EQ(Platform::processActivity(napper), std::nullopt) << "gone";
+    for (const bool firstThreadExited : {false, true}) {
+        SCOPED_TRACE(firstThreadExited ? "its first thread has exited" : "all its threads run");
+        Child child(firstThreadExited ? napOnAfterTheFirstThreadExits : nap);
+        ASSERT_GT(child.pid(), 0);
+        EXPECT_TRUE(stoppedComesTo(child, false));
+        child.signal(SIGSTOP);
+        EXPECT_TRUE(stoppedComesTo(child, true));
+        child.signal(SIGCONT);
+        EXPECT_TRUE(stoppedComesTo(child, false));
+        const pid_t pid = child.pid();
+        child.end();
+        EXPECT_EQ(Platform::processActivity(pid), std::nullopt) << "gone";
+    }
 }
 
-// Two children that never sleep, pinned to the processor this one runs on,
-// wait for it in turn.
-TEST(ProcessActivity, CountsTheTimeAProcessWasReadyToRunWithoutAProcessor)
+TEST(ProcessActivity, AProcessWhoseThreadsHaveAllExitedIsGoneThoughNotReapedYet)
 {
-    if (access("/proc/self/schedstat", R_OK) != 0)
-        GTEST_SKIP() << "the kernel keeps no scheduler statistics";
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    pid_t spinners[2];
-    for (pid_t& spinner : spinners) {
-        spinner = fork();
-        if (spinner == 0) {
-            sched_setaffinity(0, sizeof one, &one);
-            for (;;) {}
-        }
-    }
-    const std::chrono::nanoseconds before = Platform::processActivity(spinners[0])->waitedForProcessor;
-    const bool waited = TestSupport::waitUntil([&] {
-        return Platform::processActivity(spinners[0])->waitedForProcessor - before > std::chrono::milliseconds(100);
+    Child exited([] { _exit(0); });
+    ASSERT_GT(exited.pid(), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(exited.pid()), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(exited.activity(), std::nullopt);
+}
+
+// Two threads spinning on the processor they share wait for it in turn, but
+// they run, as a program busy beside its events does; a program of the
+// lowest priority beside them gets next to nothing, and is starved.
+TEST(ProcessActivity, BusyThreadsSharingAProcessorRunAndAProgramKeptOffItIsStarved)
+{
+    const int processor = sched_getcpu();
+    Child busy([&] {
+        pinToProcessor(processor);
+        std::thread second(spin);
+        spin();
     });
-    for (const pid_t spinner : spinners) {
-        kill(spinner, SIGKILL);
-        waitpid(spinner, nullptr, 0);
+    Child starved([&] {
+        pinToProcessor(processor);
+        const sched_param none{};
+        sched_setscheduler(0, SCHED_IDLE, &none);
+        spin();
+    });
+    ASSERT_TRUE(busy.pid() > 0 && starved.pid() > 0);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const std::optional<ProcessActivity> activity = busy.activity();
+        return activity && activity->readyThreads.size() == 2;
+    })) << "both are ready to run at every look";
+    EXPECT_TRUE(ranOver(busy, 300ms));
+    EXPECT_FALSE(ranOver(starved, 300ms));
+}
+
+// The judgement alone, over 100 ms.
+TEST(ProcessActivity, RunsUnlessStoppedOrReadyToRunAllAlongWithoutGettingAProcessor)
+{
+    struct Case {
+        const char* name;
+        bool stopped;
+        std::vector<pid_t> readyBefore;
+        std::vector<pid_t> readyAfter;
+        std::chrono::milliseconds got; // by all its threads
+        bool ran;
+    };
+    const Case cases[] = {
+        {"idle", false, {}, {}, 0ms, true},
+        {"busy beside its events on shared processors", false, {12, 13}, {12, 13}, 90ms, true},
+        {"at a load of 24 on two processors", false, {12}, {12}, 8ms, true},
+        {"woken since the first look", false, {}, {12}, 0ms, true},
+        {"another thread woken since", false, {12}, {13}, 0ms, true},
+        {"starved", false, {12, 13}, {13}, 1ms, false},
+        {"stopped", true, {}, {}, 0ms, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessActivity before{.processorTime = 5s, .readyThreads = c.readyBefore};
+        const ProcessActivity after{.stopped = c.stopped, .processorTime = 5s + c.got, .readyThreads = c.readyAfter};
+        EXPECT_EQ(Platform::ranBetween(before, after, 100ms), c.ran);
     }
-    EXPECT_TRUE(waited);
 }
