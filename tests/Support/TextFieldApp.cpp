@@ -415,7 +415,8 @@ public:
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
             return false;
         const auto* ping = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (ping->data.data32[0] != ping_)
+        // Answers, its own among them, come back on the root window.
+        if (ping->data.data32[0] != ping_ || ping->window == root())
             return false;
         if (late_)
             QTimer::singleShot(*late_, [this, answer = *ping] { send(answer); });
@@ -423,12 +424,13 @@ public:
     }
 
 private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root; }
+
     void send(xcb_client_message_event_t answer) const
     {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
         answer.response_type = XCB_CLIENT_MESSAGE;
-        answer.window = root;
-        xcb_send_event(connection_, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        answer.window = root();
+        xcb_send_event(connection_, 0, root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&answer));
         xcb_flush(connection_);
     }
