@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -70,14 +71,24 @@ void pinToProcessor(int processor)
     sched_setaffinity(0, sizeof one, &one);
 }
 
-// Its main function ends its own thread only, while a second one naps on: the
-// first thread is left a zombie.
-[[noreturn]] void napOnAfterTheFirstThreadExits()
+// Starts a second thread of the calling process that spins, made by the
+// kernel alone: a forked child of a test process that runs threads may not
+// start one through the C library, nor call into it from one.
+void startSpinningThread()
 {
-    pthread_t napper;
-    pthread_create(
-        &napper, nullptr, [](void*) -> void* { nap(); }, nullptr);
-    pthread_exit(nullptr);
+    constexpr std::size_t stackSize = 64 * 1024;
+    void* stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    clone([](void*) -> int { spin(); }, static_cast<char*>(stack) + stackSize,
+          CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM, nullptr);
+}
+
+// Its first thread ends itself only, as a main function ending with
+// pthread_exit does, while a second one spins on: the first is left a zombie.
+[[noreturn]] void runOnAfterTheFirstThreadExits()
+{
+    startSpinningThread();
+    for (;;)
+        syscall(SYS_exit, 0);
 }
 
 bool stoppedComesTo(const Child& child, bool stopped)
@@ -104,7 +115,7 @@ TEST(ProcessActivity, TellsAStoppedProcessFromARunningOneAndAGoneOne)
 {
     for (const bool firstThreadExited : {false, true}) {
         SCOPED_TRACE(firstThreadExited ? "its first thread has exited" : "all its threads run");
-        Child child(firstThreadExited ? napOnAfterTheFirstThreadExits : nap);
+        Child child(firstThreadExited ? runOnAfterTheFirstThreadExits : nap);
         ASSERT_GT(child.pid(), 0);
         EXPECT_TRUE(stoppedComesTo(child, false));
         child.signal(SIGSTOP);
@@ -134,7 +145,7 @@ TEST(ProcessActivity, BusyThreadsSharingAProcessorRunAndAProgramKeptOffItIsStarv
     const int processor = sched_getcpu();
     Child busy([&] {
         pinToProcessor(processor);
-        std::thread second(spin);
+        startSpinningThread();
         spin();
     });
     Child starved([&] {
