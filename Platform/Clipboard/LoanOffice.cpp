@@ -229,10 +229,8 @@ void LoanOffice::keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::m
     loan->keyOutAt = Clock::now();
     if (loan->pingWindow)
         pingIfDue(loan);
-    else if (loan->target.process)
-        lookAtProcess(loan);
     else
-        endIfDone(loan);
+        lookAtTarget(loan);
 }
 
 void LoanOffice::pingIfDue(const std::shared_ptr<LoanState>& loan)
@@ -292,26 +290,33 @@ void LoanOffice::answered(const std::shared_ptr<LoanState>& loan)
     later(loan, ClipboardLoan::lookInterval, &LoanOffice::pingIfDue);
 }
 
-// A window that cannot be pinged: its process ran over the time since the
+// A target that cannot be pinged: its process ran over the time since the
 // last look unless the scheduler tells it stopped or starved (see
-// ranBetween()). An idle process runs: it would handle an event at once, once
-// the X server hands it on, so the time counts only when the server has
-// answered a round trip sent within it too.
-void LoanOffice::lookAtProcess(const std::shared_ptr<LoanState>& loan)
+// ranBetween()); where its process cannot be told, it is taken to have run.
+// An idle process runs: it would handle an event at once, once the X server
+// hands it on, so the time counts only when the server has answered a round
+// trip sent within it too.
+void LoanOffice::lookAtTarget(const std::shared_ptr<LoanState>& loan)
 {
-    const std::optional<ProcessActivity> activity = processActivity(*loan->target.process);
-    if (!activity) {
-        end(loan); // gone, and its windows with it
-        return;
+    std::optional<ProcessActivity> activity;
+    if (loan->target.process) {
+        activity = processActivity(*loan->target.process);
+        if (!activity) {
+            end(loan); // gone, and its windows with it
+            return;
+        }
     }
     const Clock::time_point now = Clock::now();
     const bool serverAnswered = serverAnsweredSinceLastLook(*loan);
-    if (loan->lastActivity && serverAnswered && ranBetween(*loan->lastActivity, *activity, now - loan->lastLook))
-        loan->ranFor += now - loan->lastLook;
+    if (loan->lastLook) {
+        const Clock::duration since = now - *loan->lastLook;
+        if (serverAnswered && (!activity || ranBetween(*loan->lastActivity, *activity, since)))
+            loan->ranFor += since;
+    }
     loan->lastActivity = activity;
     loan->lastLook = now;
     endIfDone(loan);
-    later(loan, ClipboardLoan::lookInterval, &LoanOffice::lookAtProcess);
+    later(loan, ClipboardLoan::lookInterval, &LoanOffice::lookAtTarget);
 }
 
 // Whether the round trip sent at the last look, or before when none has
@@ -319,7 +324,8 @@ void LoanOffice::lookAtProcess(const std::shared_ptr<LoanState>& loan)
 // the next one then. Without a display to watch there is no server to wait for.
 bool LoanOffice::serverAnsweredSinceLastLook(LoanState& loan)
 {
-    WindowWatch* watch = windowWatch();
+    // Made with the first loan, where there is a display.
+    WindowWatch* watch = windowWatch_ ? &*windowWatch_ : nullptr;
     if (!watch)
         return true;
     const bool answered = loan.serverRoundTrip && watch->roundTripDone(*loan.serverRoundTrip);
@@ -349,7 +355,7 @@ void LoanOffice::endIfDone(const std::shared_ptr<LoanState>& loan)
         return;
     if (loan->hasBeenAsked)
         loan->markRead();
-    if (!holdHasPassed(loan))
+    if (loan->ranFor < ClipboardLoan::holdTime)
         return;
     // A request sent before the last sign has reached Qt, but a busy main
     // thread may not have answered it yet: its answer comes first.
@@ -371,18 +377,6 @@ bool LoanOffice::readingUnderWay(const LoanState& loan) const
         return false;
     return Clock::now() < *loan.lastRequest + ClipboardLoan::quietTime ||
            (loan.pingWindow && !loan.answeredAfterRequest);
-}
-
-// Where neither the window nor its process can tell whether the target runs,
-// the hold is counted in time alone, and a check comes when it has passed.
-bool LoanOffice::holdHasPassed(const std::shared_ptr<LoanState>& loan)
-{
-    if (!loan->pingWindow && !loan->target.process) {
-        loan->ranFor = Clock::now() - loan->keyOutAt;
-        if (loan->ranFor < ClipboardLoan::holdTime)
-            later(loan, ClipboardLoan::holdTime - loan->ranFor, &LoanOffice::endIfDone);
-    }
-    return loan->ranFor >= ClipboardLoan::holdTime;
 }
 
 void LoanOffice::end(const std::shared_ptr<LoanState>& loan)

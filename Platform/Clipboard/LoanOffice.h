@@ -69,14 +69,13 @@ private:
     void readWindowEvents();
     void answered(const std::shared_ptr<LoanState>& loan);
     void pingIfDue(const std::shared_ptr<LoanState>& loan);
-    void lookAtProcess(const std::shared_ptr<LoanState>& loan);
+    void lookAtTarget(const std::shared_ptr<LoanState>& loan);
     bool serverAnsweredSinceLastLook(LoanState& loan);
     // Calls `step` with the loan `after` from now, if it is not over by then.
     void later(const std::shared_ptr<LoanState>& loan, Clock::duration after,
                void (LoanOffice::*step)(const std::shared_ptr<LoanState>&));
     void endIfDone(const std::shared_ptr<LoanState>& loan);
     bool readingUnderWay(const LoanState& loan) const;
-    bool holdHasPassed(const std::shared_ptr<LoanState>& loan);
     void giveBackIfDue();
 
     std::array<Lending, 2> lendings_;

@@ -49,11 +49,12 @@ public:
 
     // How long the target has been seen running since its key.
     Clock::duration ranFor{};
-    // For a target that cannot be pinged: its process when last looked at,
-    // and the round trip to the X server sent then (the number of its
-    // request) while its reply has not come.
+    // For a target that cannot be pinged: when it was last looked at, what
+    // its process was doing then, where it can be told, and the round trip to
+    // the X server sent then (the number of its request) while its reply has
+    // not come.
+    std::optional<Clock::time_point> lastLook;
     std::optional<ProcessActivity> lastActivity;
-    Clock::time_point lastLook;
     std::optional<unsigned int> serverRoundTrip;
 
     // Told the text when the loan is over without the target having asked
