@@ -15,11 +15,10 @@ namespace Platform {
 namespace {
 
 // Below this share of the time it wanted one, a process got almost no
-// processor:
-// a program at a load of 24 on two processors still gets some eight
-// percent for each thread that wants to run, and runs, slowly; one that gets
-// less than two is kept off by something (a throttled group, a realtime or
-// higher-priority program) and would take seconds over a key.
+// processor: a program at a load of 24 on two processors still gets some
+// eight percent for each thread that wants to run, and runs, slowly; one that
+// gets less than two is kept off by something (a throttled group, a realtime
+// or higher-priority program) and would take seconds over a key.
 constexpr long starvedShare = 50;
 
 class Descriptor {
