@@ -11,9 +11,10 @@
 #     to the sink "micsink") and a null default sink "speaker".
 # Exports DISPLAY, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER, QEL_MIC_FIFO, a
 # private XDG_RUNTIME_DIR and QEL_X_SERVER_PID, the process of the X server
-# (tests hold it up, as a loaded machine does). Every process started here carries QEL_DESKTOP_RUN in
-# its environment; whatever is still running when the command ends is stopped
-# and named on standard error. Usage: .ci/desktop.sh COMMAND [ARGS...]
+# (tests hold it up, as a loaded machine does). Every process started here
+# carries QEL_DESKTOP_RUN in its environment; whatever is still running when
+# the command ends is stopped and named on standard error. Usage:
+# .ci/desktop.sh COMMAND [ARGS...]
 set -uo pipefail
 [[ $# -gt 0 ]] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
 

@@ -40,12 +40,12 @@ struct PasteTarget {
 // pinged, while its process is seen neither stopped nor starved (kept
 // waiting for a processor and getting almost none), and the X server, which
 // hands the key on, answers too. A stopped or starved application thus keeps
-// its text until it has run for that long. The loan is over once the hold has passed and any
-// reading under way has ended: the target has made no request for a short
-// quiet time and answered a ping sent after its last one. A target that has
-// not asked for the text by then handled its key without pasting it. A loan
-// is also over when its window is destroyed (as it is when its process
-// exits).
+// its text until it has run for that long. The loan is over once the hold
+// has passed and any reading under way has ended: the target has made no
+// request for a short quiet time and answered a ping sent after its last
+// one. A target that has not asked for the text by then handled its key
+// without pasting it. A loan is also over when its window is destroyed (as it
+// is when its process exits).
 //
 // The target's process is answered with this loan's text whenever it asks,
 // however late and however its request is stamped: while loans are out, a
