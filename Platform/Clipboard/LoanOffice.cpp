@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
+#include <thread>
 
 namespace Platform {
 
@@ -89,12 +91,13 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
         // readers of earlier loans stamp their requests with the time of their
         // key, which a new ownership would make too old to answer.
         if (!textStillThere(selection)) {
-            // A copy made at that very moment is saved in its turn.
-            if (!take(selection, loan) && !take(selection, loan)) {
+            try {
+                take(selection, loan);
+            } catch (const ClipboardUnavailable&) {
                 // What this loan took already comes back.
                 loans_.push_back(loan);
                 end(loan);
-                throw ClipboardUnavailable("Another application took the clipboard as the text was put there");
+                throw;
             }
             changedHands = true;
         }
@@ -106,20 +109,33 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
     loans_.push_back(loan);
 }
 
-// The user's contents are read, and the selection taken, as of now: the user
-// may have copied while this thread was busy.
-bool LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loan)
+// The user's contents are read, and the selection claimed, as of a moment
+// just before the read: the user may have copied while this thread was busy.
+// A copy made after that moment, even within its millisecond, outdates the
+// claim, and one stamped with an older event's time is seen among the
+// server's notices before the claim: either way the copy is read in its turn
+// and the claim made again, once the server's clock has moved past it.
+void LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loan)
 {
-    catchUpWithServerTime();
-    std::vector<ClipboardItem> saved = clipboardContents(selection);
-    auto* text = new LentText(selection, loan);
-    systemClipboard().setMimeData(text, clipboardMode(selection));
-    if (!ownsSelection(selection))
-        return false;
-    Lending& lending = lendingOf(selection);
-    lending.saved = std::move(saved);
-    lending.text = text;
-    return true;
+    for (int attempt = 0; attempt < takeAttempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::optional<ClaimMoment> moment = setClaimMoment();
+        std::vector<ClipboardItem> saved = clipboardContents(selection);
+        if (moment && !claimMomentHolds(*moment, selection))
+            continue;
+        auto* text = new LentText(selection, loan);
+        systemClipboard().setMimeData(text, clipboardMode(selection));
+        if (!ownsSelection(selection))
+            continue;
+        Lending& lending = lendingOf(selection);
+        lending.saved = std::move(saved);
+        lending.text = text;
+        return;
+    }
+    throw ClipboardUnavailable(std::string("Other applications kept taking the ") +
+                               (selection == Selection::primary ? "primary selection" : "clipboard") +
+                               " as the text was put there, " + std::to_string(takeAttempts) + " times");
 }
 
 void LoanOffice::watchTarget(const std::shared_ptr<LoanState>& loan)

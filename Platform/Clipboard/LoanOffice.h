@@ -58,9 +58,11 @@ private:
 
     Lending& lendingOf(Selection selection) { return lendings_[selection == Selection::primary ? 1 : 0]; }
     bool textStillThere(Selection selection);
-    // Saves what `selection` holds and puts the loan's text there; false when
-    // another client took it at the same moment.
-    bool take(Selection selection, const std::shared_ptr<LoanState>& loan);
+    // Saves what `selection` holds and puts the loan's text there. Throws
+    // ClipboardUnavailable when other clients took it each time.
+    void take(Selection selection, const std::shared_ptr<LoanState>& loan);
+    // How often a take is tried while other clients take the selection.
+    static constexpr int takeAttempts = 5;
     bool isLent(Selection selection) const;
     void selectionLost(Selection selection);
     // The loans out whose reading a request of `reader` in `selection` is.

@@ -1,11 +1,15 @@
 #include "Platform/Clipboard/QtSelectionEvents.h"
 
 #include "Platform/Desktop/X11Connection.h"
+#include "Platform/Log/Log.h"
 
 #include <QtGui/private/qtx11extras_p.h>
 
-#include <cstdint>
+#include <xcb/xfixes.h>
+
+#include <string>
 #include <string_view>
+#include <thread>
 
 namespace Platform {
 
@@ -17,9 +21,10 @@ namespace {
 // server's time changes the root window instead, whose notices every Qt
 // client gets: it takes the first in its queue, which may be another
 // client's, or its own earlier one's, and so older than a copy made since.
+// Any client may destroy the window: a new one is made then.
 struct QueueMark {
-    xcb_window_t window;
-    xcb_atom_t type;
+    xcb_window_t window = XCB_NONE;
+    xcb_atom_t type = XCB_NONE;
     std::uint32_t count = 0;
 };
 
@@ -27,31 +32,60 @@ xcb_atom_t atomOn(xcb_connection_t* connection, std::string_view name)
 {
     const X11Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-QueueMark& queueMark()
+void makeMarkWindow(xcb_connection_t* connection, QueueMark& mark)
 {
-    static QueueMark mark = [] {
-        xcb_connection_t* connection = QX11Info::connection();
-        const xcb_window_t window = xcb_generate_id(connection);
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection, 0, window, QX11Info::appRootWindow(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        return QueueMark{window, atomOn(connection, "_QEL_QUEUE_MARK")};
-    }();
-    return mark;
+    mark.window = xcb_generate_id(connection);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection, 0, mark.window, QX11Info::appRootWindow(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    if (mark.type == XCB_ATOM_NONE)
+        mark.type = atomOn(connection, "_QEL_QUEUE_MARK");
+}
+
+// Changes the window's property and sends the next mark after the change;
+// false when the server refused, as it does once the window is gone.
+bool sendMark(xcb_connection_t* connection, QueueMark& mark)
+{
+    // Appending nothing changes the property all the same.
+    const xcb_void_cookie_t changed = xcb_change_property_checked(connection, XCB_PROP_MODE_APPEND, mark.window,
+                                                                  mark.type, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = mark.window;
+    message.type = mark.type;
+    message.data.data32[0] = ++mark.count;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(connection, false, mark.window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char*>(&message));
+    const X11Owned<xcb_generic_error_t> changeRefused(xcb_request_check(connection, changed));
+    const X11Owned<xcb_generic_error_t> markRefused(xcb_request_check(connection, sent));
+    return !changeRefused && !markRefused;
 }
 
 // What Qt's queue holds up to a mark: the time of the last change made
-// before it, and whether a request for a selection waits there.
+// before it, whether a request for a selection waits there, and whether a
+// client took the selection asked about after an earlier mark.
 struct QueueLook {
+    std::uint32_t mark = 0;
     xcb_timestamp_t changedAt = XCB_CURRENT_TIME;
     bool requestWaiting = false;
+    bool earlierMarkSeen = false;
+    bool selectionTaken = false;
+};
+
+// A selection, and the mark after which a client taking it counts.
+struct SelectionSince {
+    xcb_atom_t selection;
+    std::uint32_t mark;
 };
 
 struct QueueSearch {
     const QueueMark& mark;
+    std::optional<SelectionSince> since;
+    std::optional<std::uint8_t> ownerChanged; // the event type of XFIXES's notices
     QueueLook look;
     bool markSeen = false;
 };
@@ -59,7 +93,14 @@ struct QueueSearch {
 bool lookAt(xcb_generic_event_t* event, void* searching)
 {
     auto& search = *static_cast<QueueSearch*>(searching);
-    switch (event->response_type & 0x7f) {
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (search.ownerChanged && type == *search.ownerChanged) {
+        const auto* notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+        if (search.since && search.look.earlierMarkSeen && notice->selection == search.since->selection)
+            search.look.selectionTaken = true;
+        return false;
+    }
+    switch (type) {
     case XCB_SELECTION_REQUEST: search.look.requestWaiting = true; break;
     case XCB_PROPERTY_NOTIFY: {
         // The last before the mark is the change made with it.
@@ -69,8 +110,13 @@ bool lookAt(xcb_generic_event_t* event, void* searching)
         break;
     }
     case XCB_CLIENT_MESSAGE: {
+        // Marks sent to an earlier window count too.
         const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (message->window == search.mark.window && message->data.data32[0] == search.mark.count)
+        if (message->type != search.mark.type || message->format != 32)
+            break;
+        if (search.since && message->data.data32[0] == search.since->mark)
+            search.look.earlierMarkSeen = true;
+        if (message->data.data32[0] == search.mark.count)
             search.markSeen = true;
         break;
     }
@@ -80,41 +126,90 @@ bool lookAt(xcb_generic_event_t* event, void* searching)
 }
 
 // Changes the window's property, sends a mark after the change, and looks
-// through Qt's queue once the mark is there, handling no event.
-QueueLook lookThroughQtsQueue()
+// through Qt's queue once the mark is there, handling no event. None when
+// the mark did not show within the limit; the window is made anew where a
+// client has destroyed it.
+std::optional<QueueLook> lookThroughQtsQueue(std::optional<SelectionSince> since = std::nullopt)
 {
+    const Logger log("Platform", "Clipboard");
     xcb_connection_t* connection = QX11Info::connection();
-    QueueMark& mark = queueMark();
-    // Appending nothing changes the property all the same.
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, mark.window, mark.type, XCB_ATOM_INTEGER, 32, 0, nullptr);
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = mark.window;
-    message.type = mark.type;
-    message.data.data32[0] = ++mark.count;
-    xcb_send_event(connection, false, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    QueueSearch search{mark};
-    // Qt's reader thread moves what has arrived into its queue a moment later.
-    while (!search.markSeen && !xcb_connection_has_error(connection)) {
-        X11Connection::sync(connection);
+    static QueueMark mark;
+    if (mark.window == XCB_NONE)
+        makeMarkWindow(connection, mark);
+    if (!sendMark(connection, mark)) {
+        makeMarkWindow(connection, mark);
+        if (!sendMark(connection, mark)) {
+            log.error("Qt's events could not be looked through: the server refused the mark");
+            return std::nullopt;
+        }
+    }
+    std::optional<std::uint8_t> ownerChanged;
+    if (const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+        xfixes && xfixes->present)
+        ownerChanged = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    QueueSearch search{mark, since, ownerChanged, {}};
+    // The server has sent the mark; Qt's reader thread moves it into the
+    // queue a moment later.
+    const auto giveUpAt = std::chrono::steady_clock::now() + queueLookLimit;
+    for (;;) {
         search.look = {};
         QX11Info::peekEventQueue(lookAt, &search);
+        if (search.markSeen) {
+            search.look.mark = mark.count;
+            return search.look;
+        }
+        if (xcb_connection_has_error(connection) || std::chrono::steady_clock::now() >= giveUpAt) {
+            log.error("Qt's events could not be looked through: its queue did not take in the mark within " +
+                      std::to_string(queueLookLimit.count()) + " s");
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    return search.look;
+}
+
+xcb_atom_t atomOf(Selection selection)
+{
+    if (selection == Selection::primary)
+        return XCB_ATOM_PRIMARY;
+    static const xcb_atom_t clipboard = atomOn(QX11Info::connection(), "CLIPBOARD");
+    return clipboard;
 }
 
 } // namespace
 
 void catchUpWithServerTime()
 {
-    if (QX11Info::isPlatformX11())
-        QX11Info::setAppTime(lookThroughQtsQueue().changedAt);
+    if (!QX11Info::isPlatformX11())
+        return;
+    if (const std::optional<QueueLook> look = lookThroughQtsQueue())
+        QX11Info::setAppTime(look->changedAt);
 }
 
 bool selectionRequestsWaiting()
 {
-    return QX11Info::isPlatformX11() && lookThroughQtsQueue().requestWaiting;
+    if (!QX11Info::isPlatformX11())
+        return false;
+    const std::optional<QueueLook> look = lookThroughQtsQueue();
+    return look && look->requestWaiting;
+}
+
+std::optional<ClaimMoment> setClaimMoment()
+{
+    if (!QX11Info::isPlatformX11())
+        return std::nullopt;
+    const std::optional<QueueLook> look = lookThroughQtsQueue();
+    if (!look)
+        throw ClipboardUnavailable("The X server's time could not be learnt: Qt's events could not be looked through");
+    QX11Info::setAppTime(look->changedAt - 1);
+    return ClaimMoment{look->changedAt, look->mark};
+}
+
+bool claimMomentHolds(const ClaimMoment& moment, Selection selection)
+{
+    const std::optional<QueueLook> look = lookThroughQtsQueue(SelectionSince{atomOf(selection), moment.mark});
+    // Compared as the server does, across the wrap of its clock.
+    const bool qtsTimeBefore = static_cast<std::int32_t>(QX11Info::appTime() - moment.serverTime) < 0;
+    return look && look->earlierMarkSeen && !look->selectionTaken && qtsTimeBefore;
 }
 
 } // namespace Platform

@@ -12,6 +12,7 @@
 #include "Platform/Desktop/WindowProcess.h"
 
 #include "Dictation.h"
+#include "Support/CopyingClient.h"
 #include "Support/Screenshot.h"
 #include "Support/TestWindow.h"
 #include "Support/Waiting.h"
@@ -20,9 +21,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 #include <thread>
 
 using namespace QEL;
@@ -255,6 +258,44 @@ TEST_F(BusyApplicationPaste, TheUsersCopyRightBeforeAnUtteranceIsLentComesBack)
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return field->clipboardText() == "COPY1" && field->selectionText() == usersSelection; }, 10s))
         << field->clipboardText().value_or("(nothing)");
+}
+
+// The user copies a few milliseconds before each utterance is lent, with a
+// program that answers every request at once: every utterance is pasted at
+// once, and every copy is what the clipboard holds once its loan is over.
+TEST_F(BusyApplicationPaste, EachCopyMadeRightBeforeAnUtteranceIsLentComesBackAndNothingWaits)
+{
+    ForeignTextField reading;
+    TestSupport::CopyingClient copying;
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    std::atomic<int> round = 0;
+    std::atomic<std::chrono::steady_clock::time_point> transcribedAt;
+    const auto report = dictation.pipeline().onTranscript;
+    // Before the utterance goes to be pasted, and some milliseconds after its
+    // transcription.
+    dictation.pipeline().onTranscript = [&](const ProcessedResult& result, std::uint64_t recording) {
+        report(result, recording);
+        transcribedAt = std::chrono::steady_clock::now();
+        copying.startCopying("COPY" + std::to_string(round), std::chrono::milliseconds(round % 7));
+        copying.waitUntilCopied();
+    };
+    dictation.start();
+    std::string pasted;
+    for (; round < 20; ++round) {
+        const std::string utterance = "U" + std::to_string(round);
+        dictation.say(utterance);
+        pasted += (pasted.empty() ? "" : " ") + utterance;
+        ASSERT_TRUE(reading.waitForText(pasted, 20s)) << reading.text();
+        EXPECT_LT(std::chrono::steady_clock::now() - transcribedAt.load(), 1s) << utterance;
+        ASSERT_TRUE(keysHandled(reading));
+        const std::string copy = "COPY" + std::to_string(round);
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardText() == copy; }, 10s))
+            << copy << ": " << field->clipboardText().value_or("(nothing)");
+    }
+    dictation.stop();
+    TestSupport::saveScreenshot("pasted", reading.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), pasted);
 }
 
 // The application handles its paste keys long after the reading limit: it has

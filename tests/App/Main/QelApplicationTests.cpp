@@ -4,6 +4,8 @@
 
 #include "App/Models/TranscriptHistoryStore.h"
 #include "Platform/Desktop/AutostartEntry.h"
+#include "Platform/Desktop/WindowProcess.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "Platform/UserDefaults/UserDefaults.h"
 
 #include "Support/DesktopTest.h"
@@ -344,6 +346,57 @@ TEST_F(QelApplicationTest, ARecordingOfThreeUtterancesIsPastedAsItsHistoryEntry)
     focus(field);
     dictateThreeUtterancesInto(field);
     EXPECT_EQ(terminate(), 0);
+}
+
+// A client destroys the window QEL marks its place in its queue of X events
+// with, as any client may destroy any window: the next utterance is pasted
+// all the same, and QEL still quits at once when asked.
+TEST_F(QelApplicationTest, AfterAClientDestroyedItsHiddenWindowItStillPastesAndQuitsAtOnce)
+{
+    installRandomModel();
+    start();
+    QLineEdit field;
+    focus(field);
+    postToggle();
+    ASSERT_TRUE(waitForLog("Recording started OK"));
+    {
+        TestSupport::MicrophoneFeed microphone(spokenUtterance());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !field.text().isEmpty(); }));
+    }
+    const QString first = field.text();
+
+    // Its one window that holds the property of the marks.
+    Platform::X11Connection& connection = Platform::X11Connection::shared();
+    const xcb_atom_t markProperty = connection.atom("_QEL_QUEUE_MARK");
+    const auto tree = connection.reply(xcb_query_tree_reply, xcb_query_tree(connection.raw(), connection.root()));
+    ASSERT_TRUE(tree);
+    std::vector<xcb_window_t> destroyed;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int child = 0; child < xcb_query_tree_children_length(tree.get()); ++child) {
+        const auto property =
+            connection.reply(xcb_get_property_reply, xcb_get_property(connection.raw(), 0, children[child],
+                                                                      markProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+        if (property && property->type != XCB_ATOM_NONE &&
+            Platform::windowProcess(children[child]) == static_cast<pid_t>(qel.processId())) {
+            xcb_destroy_window(connection.raw(), children[child]);
+            destroyed.push_back(children[child]);
+        }
+    }
+    connection.sync();
+    ASSERT_EQ(destroyed.size(), 1u);
+
+    TestSupport::MicrophoneFeed microphone(spokenUtterance());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return field.text().size() > first.size(); }))
+        << field.text().toStdString();
+    postToggle();
+    ASSERT_TRUE(waitForLog("Saved transcript to history: "));
+    const auto entries = history();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return field.text().toStdString() == shownInAField(entries[0].text); }))
+        << "field: " << field.text().toStdString() << "\nsaved: " << entries[0].text;
+
+    ::kill(static_cast<pid_t>(qel.processId()), SIGTERM);
+    EXPECT_TRUE(qel.waitForFinished(2000)) << "it did not quit within 2 s";
 }
 
 TEST_F(QelApplicationTest, ARecordingOfThreeUtterancesIsTypedAsItsHistoryEntry)

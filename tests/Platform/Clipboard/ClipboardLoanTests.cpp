@@ -5,6 +5,7 @@
 #include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/Input/SyntheticKeyboard.h"
+#include "Support/CopyingClient.h"
 #include "Support/DesktopTest.h"
 #include "Support/SampleClipboard.h"
 #include "Support/TestWindow.h"
@@ -448,6 +449,56 @@ TEST_F(ClipboardLoanTest, ACopyThisThreadHasNotTakenInWhenTheTextIsLentComesBack
     EXPECT_TRUE(isOverWithin(loan, 10s));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardText() == "copied while busy"; }))
         << user->clipboardText().value_or("(nothing)");
+}
+
+// The user copies between the read of what the clipboard held and the claim
+// of the text, stamped with the server's time then or with an older event's
+// (here the time of the copy before, the oldest the server takes): the copy
+// is read in its turn, and it is what comes back.
+class ACopyBetweenTheReadAndTheClaim : public ClipboardLoanTest,
+                                       public testing::WithParamInterface<TestSupport::CopyingClient::Stamp> {};
+
+TEST_P(ACopyBetweenTheReadAndTheClaim, IsWhatComesBack)
+{
+    TestSupport::CopyingClient copying;
+    copying.startCopying("read first");
+    ASSERT_TRUE(copying.waitUntilCopied());
+    copying.copyWhenRead("copied while read", GetParam());
+
+    const ClipboardLoan loan("lent");
+    ASSERT_TRUE(copying.waitUntilCopied());
+    EXPECT_EQ(user->clipboardText(), "lent");
+    pasteKeyIsOut(loan);
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardText() == "copied while read"; }))
+        << user->clipboardText().value_or("(nothing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, ACopyBetweenTheReadAndTheClaim,
+                         testing::Values(TestSupport::CopyingClient::Stamp::now,
+                                         TestSupport::CopyingClient::Stamp::previousCopy),
+                         [](const auto& info) {
+                             return info.param == TestSupport::CopyingClient::Stamp::now ? "StampedNow"
+                                                                                         : "StampedWithAnOlderTime";
+                         });
+
+// An application that copies again whenever its copy is read never lets the
+// text be lent: the loan fails, saying so, and its copy stays.
+TEST_F(ClipboardLoanTest, ALoanMetByACopyAtEachReadFailsAndLeavesTheCopy)
+{
+    TestSupport::CopyingClient copying;
+    copying.startCopying("copied again and again");
+    ASSERT_TRUE(copying.waitUntilCopied());
+    copying.copyWhenRead("copied again and again", TestSupport::CopyingClient::Stamp::now, true);
+
+    try {
+        const ClipboardLoan loan("lent");
+        ADD_FAILURE() << "the text was lent";
+    } catch (const Platform::ClipboardUnavailable& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("Other applications kept taking the clipboard"));
+    }
+    settle();
+    EXPECT_EQ(user->clipboardText(), "copied again and again");
 }
 
 TEST_F(ClipboardLoanTest, WhatTheUserCopiesDuringTheLoanStays)

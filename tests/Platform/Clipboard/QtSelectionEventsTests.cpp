@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/QtSelectionEvents.h"
 
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Support/DesktopTest.h"
 #include "Support/Waiting.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -28,6 +32,25 @@ struct OtherClient {
 };
 
 using QtSelectionEventsTest = TestSupport::DesktopTest;
+
+// The window this process marks its place in Qt's queue with, which every
+// look leaves its property on; none before the first look.
+std::optional<xcb_window_t> queueMarkWindow(Platform::X11Connection& connection)
+{
+    const xcb_atom_t markProperty = connection.atom("_QEL_QUEUE_MARK");
+    const auto tree = connection.reply(xcb_query_tree_reply, xcb_query_tree(connection.raw(), connection.root()));
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int child = 0; child < xcb_query_tree_children_length(tree.get()); ++child) {
+        const auto property =
+            connection.reply(xcb_get_property_reply, xcb_get_property(connection.raw(), 0, children[child],
+                                                                      markProperty, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+        if (property && property->type != XCB_ATOM_NONE && Platform::windowProcess(children[child]) == getpid())
+            return children[child];
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -72,4 +95,47 @@ TEST_F(QtSelectionEventsTest, ARequestThatQtHasNotAnsweredYetIsSeenWaiting)
         return false;
     })) << "answered once Qt's events are handled";
     EXPECT_FALSE(Platform::selectionRequestsWaiting());
+}
+
+// A claim is made as of a moment before the read of what the selection held:
+// any client taking that selection since, even stamped with an older time
+// than the moment's, makes the claim wait for another read.
+TEST_F(QtSelectionEventsTest, AClaimMomentHoldsUntilAnotherClientTakesItsSelectionWhateverItsStamp)
+{
+    Platform::setClipboardContents({{"text/plain", "ours"}});
+    std::this_thread::sleep_for(5ms); // the server's clock moves on
+    const std::optional<Platform::ClaimMoment> moment = Platform::setClaimMoment();
+    ASSERT_TRUE(moment);
+    EXPECT_TRUE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard));
+
+    OtherClient copying;
+    Platform::X11Connection& other = copying.connection;
+    xcb_set_selection_owner(other.raw(), copying.window, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+    other.sync();
+    EXPECT_TRUE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard)) << "another selection";
+    EXPECT_FALSE(Platform::claimMomentHolds(*moment, Platform::Selection::primary));
+
+    xcb_set_selection_owner(other.raw(), copying.window, other.atom("CLIPBOARD"), moment->serverTime - 1);
+    other.sync();
+    EXPECT_FALSE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard));
+}
+
+// Any client may destroy any window, the one this process marks its place in
+// Qt's queue with too: the next look makes a new one.
+TEST_F(QtSelectionEventsTest, LookingThroughQtsQueueGoesOnOnceAClientHasDestroyedItsWindow)
+{
+    Platform::setClipboardContents({{"text/plain", "offered"}});
+    OtherClient reader;
+    Platform::X11Connection& other = reader.connection;
+    const std::optional<xcb_window_t> markWindow = queueMarkWindow(other);
+    ASSERT_TRUE(markWindow);
+    xcb_destroy_window(other.raw(), *markWindow);
+    other.sync();
+
+    EXPECT_FALSE(Platform::selectionRequestsWaiting());
+    xcb_convert_selection(other.raw(), reader.window, other.atom("CLIPBOARD"), other.atom("UTF8_STRING"),
+                          other.atom("ASKED"), XCB_CURRENT_TIME);
+    other.sync();
+    EXPECT_TRUE(Platform::selectionRequestsWaiting());
+    EXPECT_NE(queueMarkWindow(other), markWindow);
 }
