@@ -7,6 +7,7 @@
 
 #include <xcb/xfixes.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,6 +15,10 @@
 namespace Platform {
 
 namespace {
+
+// How long a look through Qt's queue waits for its mark: Qt's reader thread
+// takes it in within a moment, unless something has gone wrong.
+constexpr std::chrono::seconds queueLookLimit{1};
 
 // An unmapped window of Qt's connection that only this thread changes and
 // sends marks to. The server puts the notice of each change, and each mark,

@@ -2,7 +2,6 @@
 
 #include "Platform/Clipboard/Clipboard.h"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -44,8 +43,5 @@ std::optional<ClaimMoment> setClaimMoment();
 // event. Main thread only; false where Qt's queue could not be looked
 // through (logged).
 bool claimMomentHolds(const ClaimMoment& moment, Selection selection);
-
-// How long a look through Qt's queue waits for its mark before it gives up.
-inline constexpr std::chrono::seconds queueLookLimit{1};
 
 } // namespace Platform

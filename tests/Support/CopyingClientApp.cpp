@@ -205,7 +205,8 @@ void run(CopyingClient& client, std::string_view command)
         client.answerRequestsFor(std::chrono::microseconds(std::stol(std::string(argument(command)))));
         client.copy(textAfter(command, 1));
     } else if (command.starts_with("copy-when-read ")) {
-        client.copyWhenRead(textAfter(command, 2), argument(command) == "now", command.find(" always ") != command.npos);
+        client.copyWhenRead(textAfter(command, 2), argument(command) == "now",
+                            command.find(" always ") != command.npos);
     }
 }
 
