@@ -151,8 +151,7 @@ void LoanOffice::watchTarget(const std::shared_ptr<LoanState>& loan)
         pingIfDue(loan);
     else
         loan->markRunning();
-    // Waiting for the replies may have taken events in.
-    QMetaObject::invokeMethod(this, &LoanOffice::readWindowEvents, Qt::QueuedConnection);
+    readWindowEventsSoon();
 }
 
 void LoanOffice::expectPaste(LoanState& loan)
@@ -255,6 +254,7 @@ void LoanOffice::pingIfDue(const std::shared_ptr<LoanState>& loan)
     if (!watch || !loan->pingWindow || loan->pingSentAt || loan->isOver())
         return;
     watch->ping(*loan->pingWindow);
+    readWindowEventsSoon();
     loan->pingSentAt = Clock::now();
 }
 
@@ -347,8 +347,7 @@ bool LoanOffice::serverAnsweredSinceLastLook(LoanState& loan)
     const bool answered = loan.serverRoundTrip && watch->roundTripDone(*loan.serverRoundTrip);
     if (answered || !loan.serverRoundTrip)
         loan.serverRoundTrip = watch->startRoundTrip();
-    // Reading the reply may have taken events in.
-    QMetaObject::invokeMethod(this, &LoanOffice::readWindowEvents, Qt::QueuedConnection);
+    readWindowEventsSoon();
     return answered;
 }
 
@@ -406,8 +405,10 @@ void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
         windowWatch_->forgetRoundTrip(*loan->serverRoundTrip);
     const bool windowStillWatched = std::any_of(
         loans_.begin(), loans_.end(), [&](const auto& other) { return other->target.window == loan->target.window; });
-    if (windowWatch_ && loan->target.window && !windowStillWatched)
+    if (windowWatch_ && loan->target.window && !windowStillWatched) {
         windowWatch_->unwatch(*loan->target.window);
+        readWindowEventsSoon();
+    }
     giveBackIfDue();
 }
 
@@ -470,6 +471,15 @@ void LoanOffice::selectionLost(Selection selection)
             loan->replaced = true;
 }
 
+// A request on the watch's connection takes in the events that have come
+// while it is written or its reply awaited, which the connection's
+// descriptor then no longer tells of: an answer to a ping would wait until
+// something else came.
+void LoanOffice::readWindowEventsSoon()
+{
+    QMetaObject::invokeMethod(this, &LoanOffice::readWindowEvents, Qt::QueuedConnection);
+}
+
 WindowWatch* LoanOffice::windowWatch()
 {
     if (!windowWatch_) {
@@ -485,6 +495,7 @@ WindowWatch* LoanOffice::windowWatch()
         }
         windowEvents_ = std::make_unique<QSocketNotifier>(windowWatch_->fileDescriptor(), QSocketNotifier::Read);
         connect(windowEvents_.get(), &QSocketNotifier::activated, this, &LoanOffice::readWindowEvents);
+        readWindowEventsSoon();
     }
     return &*windowWatch_;
 }

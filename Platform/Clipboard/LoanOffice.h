@@ -69,6 +69,8 @@ private:
     std::vector<std::shared_ptr<LoanState>> readingBy(Selection selection, const std::optional<pid_t>& reader) const;
     WindowWatch* windowWatch();
     void readWindowEvents();
+    // After any call on the watch.
+    void readWindowEventsSoon();
     void answered(const std::shared_ptr<LoanState>& loan);
     void pingIfDue(const std::shared_ptr<LoanState>& loan);
     void lookAtTarget(const std::shared_ptr<LoanState>& loan);

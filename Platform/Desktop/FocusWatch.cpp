@@ -86,9 +86,14 @@ private:
             bool heard = false;
             while (connection_.pollForEvent())
                 heard = true;
-            if (heard && hasLeftNow()) {
-                markLeft();
-                return;
+            if (heard) {
+                if (hasLeftNow()) {
+                    markLeft();
+                    return;
+                }
+                // The question takes in the events that came meanwhile,
+                // which the descriptor then no longer tells of.
+                continue;
             }
             if (xcb_connection_has_error(connection_.raw()))
                 return;

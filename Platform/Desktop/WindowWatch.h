@@ -17,7 +17,7 @@ namespace Platform {
 // applications, and when another client takes the clipboard or the primary
 // selection. One thread uses it: the one that reads the events whenever
 // fileDescriptor() is readable, and after each of its other calls, which may
-// have taken events in while waiting for a reply.
+// have taken events in while writing a request or waiting for a reply.
 class WindowWatch {
 public:
     // Throws X11Unavailable when there is no display.

@@ -385,6 +385,23 @@ TEST_F(ClipboardLoanTest, TheTextIsHeldForItsApplicationWhileItRunsAfterItsKey)
     EXPECT_TRUE(usersContentsComeBack());
 }
 
+// A ping's answer comes in while this thread stops watching another loan's
+// window, whose request takes it in from the connection: it is read all the
+// same, though nothing more comes in on the connection to tell of it.
+TEST_F(ClipboardLoanTest, APingAnswerTakenInAsAnotherLoanEndsIsRead)
+{
+    ScriptedReader reader;
+    ScriptedReader silent; // whose loan waits for no answer
+    const ClipboardLoan loan("lent", {Platform::Selection::clipboard}, reader.target());
+    pasteKeyIsOut(loan);
+    const ClipboardLoan ending(" ending", {Platform::Selection::clipboard}, silent.target());
+    TestSupport::waitUntil([] { return false; }, 100ms); // the events so far are handled
+    ASSERT_TRUE(reader.answerPing());
+    std::this_thread::sleep_for(200ms); // the answer arrives, unread
+    ending.giveBackNow();
+    EXPECT_TRUE(reader.runUntilItsLoanIsOver());
+}
+
 // A window that lists the ping but never answers it has not shown that it
 // handled its key: only its closing ends the loan.
 TEST_F(ClipboardLoanTest, AClosedWindowEndsItsLoanAndTheUsersContentsComeBack)
