@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace QEL {
 
@@ -101,25 +102,45 @@ struct Lending {
     std::optional<ClipboardLoan> loan;
 };
 
+// How often a text is lent while other applications copy just as it is:
+// each time once the main thread has taken the copy in.
+constexpr int lendAttempts = 5;
+
 std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& target, bool alsoPrimarySelection,
                                   std::stop_token stop)
 {
-    Lending lending;
-    const bool done = runOnMainThreadOrLog(
-        [&] {
-            lending.earlier = ClipboardLoan::notOverFor(target);
-            if (lending.earlier)
-                lending.joined = lending.earlier->append(text, target);
-            else if (alsoPrimarySelection)
-                lending.loan.emplace(
-                    text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary}, target);
-            else
-                lending.loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, target);
-        },
-        stop);
-    if (!done)
-        return std::nullopt;
-    return lending;
+    for (int attempt = 1;; ++attempt) {
+        Lending lending;
+        std::optional<std::string> changing;
+        const bool done = runOnMainThreadOrLog(
+            [&] {
+                try {
+                    lending.earlier = ClipboardLoan::notOverFor(target);
+                    if (lending.earlier)
+                        lending.joined = lending.earlier->append(text, target);
+                    else if (alsoPrimarySelection)
+                        lending.loan.emplace(
+                            text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary},
+                            target);
+                    else
+                        lending.loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, target);
+                } catch (const Platform::SelectionChanging& error) {
+                    changing = error.what();
+                }
+            },
+            stop);
+        if (!done)
+            return std::nullopt;
+        if (!changing)
+            return lending;
+        if (attempt == lendAttempts) {
+            logInsertionFailure("Cannot paste: " + *changing + ", " + std::to_string(lendAttempts) + " times");
+            return std::nullopt;
+        }
+        // Past the copy's millisecond too, which a claim as of the server's
+        // time then must come after.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 // What the log says of an application that has not finished with its paste

@@ -26,7 +26,7 @@ public:
     // goes to whichever window has the focus. Tells whether the text went in:
     // its keys went out, whatever the application made of them. This one
     // inserts it with insert(), wherever the focus is.
-    virtual bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window)
+    virtual bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> /*window*/)
     {
         insert(text());
         return true;

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 namespace Platform {
 
 namespace {
@@ -18,6 +20,9 @@ namespace {
 // Qt offers every image on the clipboard under this type too, made from the
 // image's own types, which are saved anyway.
 const QLatin1String derivedImageType("application/x-qt-image");
+
+// Qt gives up on a form the owner leaves unanswered after five seconds.
+constexpr std::chrono::seconds unansweredForm{4};
 
 // Who owns the selection as the X server tells; unknown without X, or where
 // the server cannot tell a window's process.
@@ -74,11 +79,15 @@ Claim claimOf(const std::vector<ClipboardItem>& items, Selection selection)
 
 std::string refusal(Selection selection)
 {
-    return std::string("The X server refused this application the ") +
-           (selection == Selection::primary ? "primary selection" : "clipboard");
+    return "The X server refused this application the " + nameOf(selection);
 }
 
 } // namespace
+
+std::string nameOf(Selection selection)
+{
+    return selection == Selection::primary ? "primary selection" : "clipboard";
+}
 
 QClipboard::Mode clipboardMode(Selection selection)
 {
@@ -119,9 +128,14 @@ std::vector<ClipboardItem> clipboardContents(Selection selection)
     for (const QString& type : data->formats()) {
         if (!type.contains('/') || type == derivedImageType)
             continue;
+        const auto askedAt = std::chrono::steady_clock::now();
         const QByteArray bytes = data->data(type);
         if (!bytes.isEmpty())
             items.push_back({type.toStdString(), bytes.toStdString()});
+        else if (std::chrono::steady_clock::now() - askedAt >= unansweredForm)
+            // An owner that left one form unanswered is hung, or ignores such
+            // requests: each further form would hold this thread up as long.
+            break;
     }
     return items;
 }

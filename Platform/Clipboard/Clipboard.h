@@ -20,10 +20,22 @@ struct ClipboardItem {
 // mouse button, and in xterm with Shift+Insert).
 enum class Selection { clipboard, primary };
 
+// "clipboard" or "primary selection", for messages.
+std::string nameOf(Selection selection);
+
 // The clipboard can only be used on the main thread of a QGuiApplication.
 class ClipboardUnavailable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// Another client took a selection just as it was being lent, or just before,
+// while this thread had not taken that in yet: Qt knows the forms a client
+// offers only once it has, and reads a selection in the forms it knows. The
+// lend is made again once this thread has handled its events.
+class SelectionChanging : public ClipboardUnavailable {
+public:
+    using ClipboardUnavailable::ClipboardUnavailable;
 };
 
 // The system clipboard, with both selections. Throws ClipboardUnavailable off
@@ -41,10 +53,11 @@ bool ownsSelection(Selection selection);
 
 // Every MIME type the selection offers that has bytes, with those bytes, in
 // the order offered; none for an empty selection, or one the desktop lacks.
-// Reading from another application waits for its answer. Names of the
-// selection protocol itself (TARGETS, TIMESTAMP, ...) are not MIME types and
-// are left out, as is the image form Qt derives from the image types. Main
-// thread only.
+// Reading from another application waits for its answer; once it has left a
+// form unanswered for five seconds, the forms after that are not asked for.
+// Names of the selection protocol itself (TARGETS, TIMESTAMP, ...) are not
+// MIME types and are left out, as is the image form Qt derives from the
+// image types. Main thread only.
 std::vector<ClipboardItem> clipboardContents(Selection selection = Selection::clipboard);
 
 // Puts `items` on the selection in place of what it held, or empties it when

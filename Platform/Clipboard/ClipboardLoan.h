@@ -89,7 +89,9 @@ public:
     // Puts `text` in `selections` in place of what they held, which is saved,
     // unless an earlier loan still holds them: then what that one saved is
     // kept. A selection the desktop lacks is left out. Throws
-    // ClipboardUnavailable.
+    // ClipboardUnavailable; SelectionChanging where another application
+    // copied just then, when the loan is to be made again once this thread
+    // has handled its events (nothing is lent meanwhile).
     explicit ClipboardLoan(const std::string& text,
                            std::initializer_list<Selection> selections = {Selection::clipboard},
                            PasteTarget target = {});

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 
 namespace Platform {
 
@@ -113,29 +112,22 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
 // just before the read: the user may have copied while this thread was busy.
 // A copy made after that moment, even within its millisecond, outdates the
 // claim, and one stamped with an older event's time is seen among the
-// server's notices before the claim: either way the copy is read in its turn
-// and the claim made again, once the server's clock has moved past it.
+// server's notices before the claim: either way the lend is made again once
+// this thread has taken the copy in, and reads it whole.
 void LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loan)
 {
-    for (int attempt = 0; attempt < takeAttempts; ++attempt) {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        const std::optional<ClaimMoment> moment = setClaimMoment();
-        std::vector<ClipboardItem> saved = clipboardContents(selection);
-        if (moment && !claimMomentHolds(*moment, selection))
-            continue;
-        auto* text = new LentText(selection, loan);
-        systemClipboard().setMimeData(text, clipboardMode(selection));
-        if (!ownsSelection(selection))
-            continue;
-        Lending& lending = lendingOf(selection);
-        lending.saved = std::move(saved);
-        lending.text = text;
-        return;
-    }
-    throw ClipboardUnavailable(std::string("Other applications kept taking the ") +
-                               (selection == Selection::primary ? "primary selection" : "clipboard") +
-                               " as the text was put there, " + std::to_string(takeAttempts) + " times");
+    const std::optional<ClaimMoment> moment = setClaimMoment(selection);
+    std::vector<ClipboardItem> saved = clipboardContents(selection);
+    const std::string changing = "Another application took the " + nameOf(selection) + " as the text was put there";
+    if (moment && !claimMomentHolds(*moment, selection))
+        throw SelectionChanging(changing);
+    auto* text = new LentText(selection, loan);
+    systemClipboard().setMimeData(text, clipboardMode(selection));
+    if (!ownsSelection(selection))
+        throw SelectionChanging(changing);
+    Lending& lending = lendingOf(selection);
+    lending.saved = std::move(saved);
+    lending.text = text;
 }
 
 void LoanOffice::watchTarget(const std::shared_ptr<LoanState>& loan)

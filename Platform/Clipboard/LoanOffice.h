@@ -59,10 +59,9 @@ private:
     Lending& lendingOf(Selection selection) { return lendings_[selection == Selection::primary ? 1 : 0]; }
     bool textStillThere(Selection selection);
     // Saves what `selection` holds and puts the loan's text there. Throws
-    // ClipboardUnavailable when other clients took it each time.
+    // SelectionChanging when another client takes it meanwhile, or took it
+    // before without this thread having taken that in.
     void take(Selection selection, const std::shared_ptr<LoanState>& loan);
-    // How often a take is tried while other clients take the selection.
-    static constexpr int takeAttempts = 5;
     bool isLent(Selection selection) const;
     void selectionLost(Selection selection);
     // The loans out whose reading a request of `reader` in `selection` is.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace Platform {
 
@@ -71,25 +72,26 @@ bool sendMark(xcb_connection_t* connection, QueueMark& mark)
 }
 
 // What Qt's queue holds up to a mark: the time of the last change made
-// before it, whether a request for a selection waits there, and whether a
-// client took the selection asked about after an earlier mark.
+// before it, whether a request for a selection waits there, and the new
+// owners that the notices of clients taking the selection asked about name
+// (after an earlier mark, where one was given).
 struct QueueLook {
     std::uint32_t mark = 0;
     xcb_timestamp_t changedAt = XCB_CURRENT_TIME;
     bool requestWaiting = false;
     bool earlierMarkSeen = false;
-    bool selectionTaken = false;
+    std::vector<xcb_window_t> takenBy;
 };
 
-// A selection, and the mark after which a client taking it counts.
-struct SelectionSince {
+// A selection whose takers to look for, and the mark after which they count.
+struct SelectionAsked {
     xcb_atom_t selection;
-    std::uint32_t mark;
+    std::optional<std::uint32_t> sinceMark;
 };
 
 struct QueueSearch {
     const QueueMark& mark;
-    std::optional<SelectionSince> since;
+    std::optional<SelectionAsked> asked;
     std::optional<std::uint8_t> ownerChanged; // the event type of XFIXES's notices
     QueueLook look;
     bool markSeen = false;
@@ -101,8 +103,9 @@ bool lookAt(xcb_generic_event_t* event, void* searching)
     const std::uint8_t type = event->response_type & 0x7f;
     if (search.ownerChanged && type == *search.ownerChanged) {
         const auto* notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        if (search.since && search.look.earlierMarkSeen && notice->selection == search.since->selection)
-            search.look.selectionTaken = true;
+        if (search.asked && notice->selection == search.asked->selection &&
+            (!search.asked->sinceMark || search.look.earlierMarkSeen))
+            search.look.takenBy.push_back(notice->owner);
         return false;
     }
     switch (type) {
@@ -119,7 +122,7 @@ bool lookAt(xcb_generic_event_t* event, void* searching)
         const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (message->type != search.mark.type || message->format != 32)
             break;
-        if (search.since && message->data.data32[0] == search.since->mark)
+        if (search.asked && message->data.data32[0] == search.asked->sinceMark)
             search.look.earlierMarkSeen = true;
         if (message->data.data32[0] == search.mark.count)
             search.markSeen = true;
@@ -134,7 +137,7 @@ bool lookAt(xcb_generic_event_t* event, void* searching)
 // through Qt's queue once the mark is there, handling no event. None when
 // the mark did not show within the limit; the window is made anew where a
 // client has destroyed it.
-std::optional<QueueLook> lookThroughQtsQueue(std::optional<SelectionSince> since = std::nullopt)
+std::optional<QueueLook> lookThroughQtsQueue(std::optional<SelectionAsked> asked = std::nullopt)
 {
     const Logger log("Platform", "Clipboard");
     xcb_connection_t* connection = QX11Info::connection();
@@ -152,7 +155,7 @@ std::optional<QueueLook> lookThroughQtsQueue(std::optional<SelectionSince> since
     if (const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
         xfixes && xfixes->present)
         ownerChanged = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-    QueueSearch search{mark, since, ownerChanged, {}};
+    QueueSearch search{mark, asked, ownerChanged, {}};
     // The server has sent the mark; Qt's reader thread moves it into the
     // queue a moment later.
     const auto giveUpAt = std::chrono::steady_clock::now() + queueLookLimit;
@@ -198,23 +201,30 @@ bool selectionRequestsWaiting()
     return look && look->requestWaiting;
 }
 
-std::optional<ClaimMoment> setClaimMoment()
+std::optional<ClaimMoment> setClaimMoment(Selection selection)
 {
     if (!QX11Info::isPlatformX11())
         return std::nullopt;
-    const std::optional<QueueLook> look = lookThroughQtsQueue();
+    const std::optional<QueueLook> look = lookThroughQtsQueue(SelectionAsked{atomOf(selection), std::nullopt});
     if (!look)
         throw ClipboardUnavailable("The X server's time could not be learnt: Qt's events could not be looked through");
+    // Qt's own claims change none of the forms it knows of; the windows of
+    // its connection carry the connection's resource base.
+    const xcb_setup_t* setup = xcb_get_setup(QX11Info::connection());
+    for (const xcb_window_t owner : look->takenBy)
+        if ((owner & ~setup->resource_id_mask) != setup->resource_id_base)
+            throw SelectionChanging(std::string("Another application took the ") + nameOf(selection) +
+                                    " just before the text was put there");
     QX11Info::setAppTime(look->changedAt - 1);
     return ClaimMoment{look->changedAt, look->mark};
 }
 
 bool claimMomentHolds(const ClaimMoment& moment, Selection selection)
 {
-    const std::optional<QueueLook> look = lookThroughQtsQueue(SelectionSince{atomOf(selection), moment.mark});
+    const std::optional<QueueLook> look = lookThroughQtsQueue(SelectionAsked{atomOf(selection), moment.mark});
     // Compared as the server does, across the wrap of its clock.
     const bool qtsTimeBefore = static_cast<std::int32_t>(QX11Info::appTime() - moment.serverTime) < 0;
-    return look && look->earlierMarkSeen && !look->selectionTaken && qtsTimeBefore;
+    return look && look->earlierMarkSeen && look->takenBy.empty() && qtsTimeBefore;
 }
 
 } // namespace Platform

@@ -30,10 +30,13 @@ struct ClaimMoment {
     std::uint32_t mark; // its place in Qt's queue
 };
 
-// Sets Qt's time for a claim as of the server's now, handling no event; none
-// outside X. Throws ClipboardUnavailable where Qt's queue could not be looked
-// through (logged). Main thread only.
-std::optional<ClaimMoment> setClaimMoment();
+// Sets Qt's time for a claim of `selection` as of the server's now,
+// handling no event; none outside X. Throws SelectionChanging where another
+// client's taking of `selection` waits in Qt's queue: Qt reads a selection in
+// the forms it knows its owner to offer, and learns a new owner's only as it
+// handles that notice. Throws ClipboardUnavailable where Qt's queue could not
+// be looked through (logged). Main thread only.
+std::optional<ClaimMoment> setClaimMoment(Selection selection);
 
 // Whether a claim of `selection` made now would be made as of `moment`, the
 // selection left as it was: no client has taken it since, as the server's

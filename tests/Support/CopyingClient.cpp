@@ -26,7 +26,7 @@ std::string hex(const std::string& text)
 
 } // namespace
 
-CopyingClient::CopyingClient()
+CopyingClient::CopyingClient(Answers answering)
 {
     std::array<int, 2> commands{};
     std::array<int, 2> answers{};
@@ -37,7 +37,14 @@ CopyingClient::CopyingClient()
     posix_spawn_file_actions_adddup2(&actions, commands[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO);
     char program[] = QEL_COPYING_CLIENT_PATH;
-    char* arguments[] = {program, nullptr};
+    char answer[] = "--answer";
+    char offeredForms[] = "offered-forms";
+    char formListAlone[] = "form-list";
+    char* arguments[] = {program, nullptr, nullptr, nullptr};
+    if (answering != Answers::everyRequest) {
+        arguments[1] = answer;
+        arguments[2] = answering == Answers::offeredForms ? offeredForms : formListAlone;
+    }
     const int failed = posix_spawn(&process_, program, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(commands[0]);

@@ -9,7 +9,7 @@
 namespace TestSupport {
 
 // A plain X client in a process of its own (qel-test-copying-client) that
-// copies texts when told and answers every request for them at once, as a
+// copies texts when told and answers the requests for them at once, as a
 // small clipboard tool does. The constructor starts it; the destructor ends
 // it.
 class CopyingClient {
@@ -20,8 +20,17 @@ public:
     // an old key's event late does.
     enum class Stamp { now, previousCopy };
 
+    // The requests it answers. One left unanswered holds its asker up until
+    // the asker gives up, as some clipboard tools do with forms they do not
+    // offer, and a hung application with every form.
+    enum class Answers {
+        everyRequest,  // a form it does not offer is refused
+        offeredForms,  // a request for another form is left unanswered
+        formListAlone, // it tells its forms but never sends one
+    };
+
     // Throws std::runtime_error when it did not start in time.
-    CopyingClient();
+    explicit CopyingClient(Answers answering = Answers::everyRequest);
     ~CopyingClient();
     CopyingClient(const CopyingClient&) = delete;
     CopyingClient& operator=(const CopyingClient&) = delete;

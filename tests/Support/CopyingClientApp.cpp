@@ -14,7 +14,11 @@
 //   time of its copy before, the oldest the server takes while that is the
 //   clipboard's last change, as an application handling an old key's event
 //   late does.
-// It ends when its input ends.
+// It refuses a request for a form it does not offer; with "--answer
+// offered-forms" it leaves such a request unanswered, as some clipboard tools
+// do, and with "--answer form-list" it tells its forms but leaves every
+// request for one unanswered, as a hung application does. It ends when its
+// input ends.
 
 #include <xcb/xcb.h>
 
@@ -57,7 +61,10 @@ std::string fromHex(std::string_view hex)
 
 class CopyingClient {
 public:
-    CopyingClient() : connection_(xcb_connect(nullptr, nullptr))
+    // The requests it leaves unanswered.
+    enum class Ignored { none, otherForms, everyForm };
+
+    explicit CopyingClient(Ignored ignored) : connection_(xcb_connect(nullptr, nullptr)), ignored_(ignored)
     {
         if (xcb_connection_has_error(connection_)) {
             std::fputs("qel-test-copying-client: cannot connect to the X display\n", stderr);
@@ -160,9 +167,13 @@ private:
         } else if (request.target == timestamp_) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, notice.property,
                                 XCB_ATOM_INTEGER, 32, 1, &claimedAt_);
+        } else if (ignored_ == Ignored::everyForm) {
+            return;
         } else if (request.target == utf8_ || request.target == plainText_) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, notice.property, request.target,
                                 8, static_cast<std::uint32_t>(text_.size()), text_.data());
+        } else if (ignored_ == Ignored::otherForms) {
+            return;
         } else {
             notice.property = XCB_ATOM_NONE;
         }
@@ -182,6 +193,7 @@ private:
     std::optional<std::string> copyWhenRead_;
     bool whenReadStampedNow_ = true;
     bool copyWhenReadAlways_ = false;
+    const Ignored ignored_;
 };
 
 // The text after a command's arguments.
@@ -212,9 +224,12 @@ void run(CopyingClient& client, std::string_view command)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    CopyingClient client;
+    const std::string_view answered = argc > 2 && std::string_view(argv[1]) == "--answer" ? argv[2] : "";
+    CopyingClient client(answered == "offered-forms" ? CopyingClient::Ignored::otherForms
+                         : answered == "form-list"   ? CopyingClient::Ignored::everyForm
+                                                     : CopyingClient::Ignored::none);
     say("ready");
     std::string pending;
     pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {client.fileDescriptor(), POLLIN, 0}};

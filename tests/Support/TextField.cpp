@@ -197,8 +197,13 @@ void ForeignTextField::focusField()
 
 void ForeignTextField::copySample()
 {
+    startCopyingSample();
+    waitUntilCopied();
+}
+
+void ForeignTextField::startCopyingSample()
+{
     send("copy-sample");
-    expectAnswer("copied", "copying");
 }
 
 void ForeignTextField::copyText(const std::string& text)

@@ -125,9 +125,11 @@ public:
     // `text` alone, as a user copying there would.
     void copySample();
     void copyText(const std::string& text);
-    // copyText() in two steps, so that the caller can be busy while the user
-    // copies: the copy is asked for, then its end awaited.
+    // copyText() and copySample() in two steps, so that the caller can be
+    // busy while the user copies: the copy is asked for, then its end
+    // awaited.
     void startCopyingText(const std::string& text);
+    void startCopyingSample();
     void waitUntilCopied();
     // Whether the X server names the process as the clipboard's owner; asks
     // the server alone, handling no event of the calling thread.

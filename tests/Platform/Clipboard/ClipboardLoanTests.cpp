@@ -57,6 +57,27 @@ void settle()
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(800));
 }
 
+// How often lent() lends while other applications copy just then.
+constexpr int lendAttempts = 5;
+
+// Lends as a paste does: once more, after this thread has handled its events,
+// while another application has just copied, whose copy Qt can read whole
+// only once it has taken that in.
+ClipboardLoan lent(const std::string& text,
+                   std::initializer_list<Platform::Selection> selections = {Platform::Selection::clipboard},
+                   Platform::PasteTarget target = {})
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ClipboardLoan(text, selections, target);
+        } catch (const Platform::SelectionChanging&) {
+            if (attempt == lendAttempts)
+                throw;
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(5));
+        }
+    }
+}
+
 Platform::PasteTarget targetOf(const ForeignTextField& field)
 {
     return {field.window(), Platform::windowProcess(field.window())};
@@ -255,7 +276,7 @@ TEST_F(ClipboardLoanTest, EveryFormAnotherApplicationOfferedComesBackAfterThePas
 {
     EXPECT_EQ(asPairs(Platform::clipboardContents()), TestSupport::sampleClipboard());
 
-    const ClipboardLoan loan("dictated words");
+    const ClipboardLoan loan = lent("dictated words");
     pasteKeyIsOut(loan);
     EXPECT_EQ(user->clipboardText(), "dictated words"); // with no target told, reading it is the paste
     EXPECT_TRUE(isOverWithin(loan, std::chrono::seconds(10)));
@@ -268,7 +289,7 @@ TEST_F(ClipboardLoanTest, TheUsersContentsWaitUntilTheApplicationPastedIntoHasRe
     // does; that is no paste.
     user->watchClipboard();
     ForeignTextField pastedInto(1500ms); // busy when its key comes
-    const ClipboardLoan loan("read late", {Platform::Selection::clipboard}, targetOf(pastedInto));
+    const ClipboardLoan loan = lent("read late", {Platform::Selection::clipboard}, targetOf(pastedInto));
     pressPasteKey(loan, pastedInto);
     EXPECT_FALSE(isOverWithin(loan, 600ms));
     EXPECT_EQ(user->clipboardText(), "read late");
@@ -286,10 +307,10 @@ TEST_F(ClipboardLoanTest, AnApplicationStoppedBetweenItsReadsGetsItsTextAgainWhe
 {
     ForeignTextField other(1000ms);
     ForeignTextField stopped(0ms, ForeignTextField::SecondRead{2s, true});
-    const ClipboardLoan first("first text", {Platform::Selection::clipboard}, targetOf(stopped));
+    const ClipboardLoan first = lent("first text", {Platform::Selection::clipboard}, targetOf(stopped));
     pressPasteKey(first, stopped);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !stopped.reads().empty(); }));
-    const ClipboardLoan second("second text", {Platform::Selection::clipboard}, targetOf(other));
+    const ClipboardLoan second = lent("second text", {Platform::Selection::clipboard}, targetOf(other));
     pressPasteKey(second, other);
     EXPECT_EQ(user->clipboardText(), "second text") << "others see the newest text";
 
@@ -305,7 +326,7 @@ TEST_F(ClipboardLoanTest, AnUnreadTextTakesMoreUntilItIsRead)
 {
     ForeignTextField pastedInto(1000ms);
     const Platform::PasteTarget target = targetOf(pastedInto);
-    const ClipboardLoan loan("Dana called", {Platform::Selection::clipboard}, target);
+    const ClipboardLoan loan = lent("Dana called", {Platform::Selection::clipboard}, target);
     pressPasteKey(loan, pastedInto);
     ASSERT_TRUE(ClipboardLoan::notOverFor(target));
     EXPECT_FALSE(ClipboardLoan::notOverFor(targetOf(*user)));
@@ -325,7 +346,7 @@ TEST_F(ClipboardLoanTest, ATextNotAskedForWithinTheHoldEndsItsLoanUnread)
 {
     ForeignTextField ignoring(std::nullopt);
     const Platform::PasteTarget target = targetOf(ignoring);
-    const ClipboardLoan loan("not wanted", {Platform::Selection::clipboard}, target);
+    const ClipboardLoan loan = lent("not wanted", {Platform::Selection::clipboard}, target);
     std::vector<std::string> unread;
     loan.whenOverUnread([&](const std::string& text) { unread.push_back(text); });
     pressPasteKey(loan, ignoring);
@@ -341,7 +362,7 @@ TEST_F(ClipboardLoanTest, ATextNotAskedForWithinTheHoldEndsItsLoanUnread)
 TEST_F(ClipboardLoanTest, AnApplicationStoppedAfterAskingForTheFormsGetsTheTextWhenItRuns)
 {
     ScriptedReader reader;
-    const ClipboardLoan loan("read after a stop", {Platform::Selection::clipboard}, reader.target());
+    const ClipboardLoan loan = lent("read after a stop", {Platform::Selection::clipboard}, reader.target());
     std::vector<std::string> unread;
     loan.whenOverUnread([&](const std::string& text) { unread.push_back(text); });
     pasteKeyIsOut(loan);
@@ -368,7 +389,7 @@ TEST_F(ClipboardLoanTest, AnApplicationStoppedAfterAskingForTheFormsGetsTheTextW
 TEST_F(ClipboardLoanTest, TheTextIsHeldForItsApplicationWhileItRunsAfterItsKey)
 {
     ScriptedReader reader;
-    const ClipboardLoan loan("asked late", {Platform::Selection::clipboard}, reader.target());
+    const ClipboardLoan loan = lent("asked late", {Platform::Selection::clipboard}, reader.target());
     std::vector<std::string> unread;
     loan.whenOverUnread([&](const std::string& text) { unread.push_back(text); });
     pasteKeyIsOut(loan);
@@ -392,9 +413,9 @@ TEST_F(ClipboardLoanTest, APingAnswerTakenInAsAnotherLoanEndsIsRead)
 {
     ScriptedReader reader;
     ScriptedReader silent; // whose loan waits for no answer
-    const ClipboardLoan loan("lent", {Platform::Selection::clipboard}, reader.target());
+    const ClipboardLoan loan = lent("lent", {Platform::Selection::clipboard}, reader.target());
     pasteKeyIsOut(loan);
-    const ClipboardLoan ending(" ending", {Platform::Selection::clipboard}, silent.target());
+    const ClipboardLoan ending = lent(" ending", {Platform::Selection::clipboard}, silent.target());
     TestSupport::waitUntil([] { return false; }, 100ms); // the events so far are handled
     ASSERT_TRUE(reader.answerPing());
     std::this_thread::sleep_for(200ms); // the answer arrives, unread
@@ -408,7 +429,7 @@ TEST_F(ClipboardLoanTest, AClosedWindowEndsItsLoanAndTheUsersContentsComeBack)
 {
     auto pastedInto = std::make_unique<ForeignTextField>(
         ForeignTextField::Options{.pasteReading = std::nullopt, .pings = ForeignTextField::Pings::ignored});
-    const ClipboardLoan loan("never read", {Platform::Selection::clipboard}, targetOf(*pastedInto));
+    const ClipboardLoan loan = lent("never read", {Platform::Selection::clipboard}, targetOf(*pastedInto));
     pressPasteKey(loan, *pastedInto);
     settle();
     EXPECT_EQ(user->clipboardText(), "never read") << "a paste key handled late pastes no saved contents";
@@ -425,7 +446,7 @@ TEST_F(ClipboardLoanTest, NothingWaitsForATextThatTheUserHasReplaced)
 {
     ForeignTextField pastedInto(1000ms);
     const Platform::PasteTarget target = targetOf(pastedInto);
-    const ClipboardLoan loan("replaced", {Platform::Selection::clipboard}, target);
+    const ClipboardLoan loan = lent("replaced", {Platform::Selection::clipboard}, target);
     pressPasteKey(loan, pastedInto);
     user->copyText("copied meanwhile");
     settle();
@@ -438,7 +459,7 @@ TEST_F(ClipboardLoanTest, NothingWaitsForATextThatTheUserHasReplaced)
 
 TEST_F(ClipboardLoanTest, AWaitForTheLoanToEndEndsWhenStopped)
 {
-    const ClipboardLoan loan("never read");
+    const ClipboardLoan loan = lent("never read");
     std::stop_source stopping;
     QTimer::singleShot(std::chrono::milliseconds(100), [&] { stopping.request_stop(); });
     bool over = true;
@@ -459,7 +480,7 @@ TEST_F(ClipboardLoanTest, ACopyThisThreadHasNotTakenInWhenTheTextIsLentComesBack
     // Busy: no event is handled.
     while (!copying.ownsClipboard())
         std::this_thread::sleep_for(5ms);
-    const ClipboardLoan loan("lent");
+    const ClipboardLoan loan = lent("lent");
     copying.waitUntilCopied();
     EXPECT_EQ(user->clipboardText(), "lent");
     pasteKeyIsOut(loan);
@@ -482,7 +503,7 @@ TEST_P(ACopyBetweenTheReadAndTheClaim, IsWhatComesBack)
     ASSERT_TRUE(copying.waitUntilCopied());
     copying.copyWhenRead("copied while read", GetParam());
 
-    const ClipboardLoan loan("lent");
+    const ClipboardLoan loan = lent("lent");
     ASSERT_TRUE(copying.waitUntilCopied());
     EXPECT_EQ(user->clipboardText(), "lent");
     pasteKeyIsOut(loan);
@@ -499,6 +520,52 @@ INSTANTIATE_TEST_SUITE_P(Stamps, ACopyBetweenTheReadAndTheClaim,
                                                                                          : "StampedWithAnOlderTime";
                          });
 
+// Another application copies while this thread is busy, right before a lend,
+// offering other forms than the copy Qt read last: the lend is made once Qt
+// has taken the copy in, so that the copy is read whole in its own forms,
+// and none it lacks is asked of it, which a program that leaves such requests
+// unanswered would hold the lend up for five seconds each.
+TEST_F(ClipboardLoanTest, ACopyOfferingOtherFormsRightBeforeALendIsReadWholeAtOnce)
+{
+    EXPECT_EQ(asPairs(Platform::clipboardContents()), TestSupport::sampleClipboard());
+    TestSupport::CopyingClient copying(TestSupport::CopyingClient::Answers::offeredForms);
+    copying.startCopying("plain copy");
+    // Busy: no event is handled.
+    while (user->ownsClipboard())
+        std::this_thread::sleep_for(1ms);
+    const auto lentAt = std::chrono::steady_clock::now();
+    const ClipboardLoan loan = lent("lent");
+    EXPECT_LT(std::chrono::steady_clock::now() - lentAt, 2s) << "a form the copy lacks was asked for";
+    ASSERT_TRUE(copying.waitUntilCopied());
+    pasteKeyIsOut(loan);
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardText() == "plain copy"; }))
+        << user->clipboardText().value_or("(nothing)");
+
+    // The other way round: Qt has read the plain copy's forms last.
+    user->startCopyingSample();
+    while (!user->ownsClipboard())
+        std::this_thread::sleep_for(1ms);
+    const ClipboardLoan next = lent("lent again");
+    user->waitUntilCopied();
+    pasteKeyIsOut(next);
+    EXPECT_TRUE(isOverWithin(next, 10s));
+    EXPECT_TRUE(usersContentsComeBack()) << "the image and the private bytes too";
+}
+
+// A hung application holds the clipboard: it tells its forms but sends none.
+// The lend waits for the first until Qt gives up, and asks for no other.
+TEST_F(ClipboardLoanTest, AnOwnerSendingNoFormHoldsALendUpOnceNotForEachForm)
+{
+    TestSupport::CopyingClient hung(TestSupport::CopyingClient::Answers::formListAlone);
+    hung.startCopying("never sent");
+    ASSERT_TRUE(hung.waitUntilCopied());
+    const auto lentAt = std::chrono::steady_clock::now();
+    const ClipboardLoan loan = lent("lent");
+    EXPECT_LT(std::chrono::steady_clock::now() - lentAt, 8s);
+    EXPECT_EQ(user->clipboardText(), "lent");
+}
+
 // An application that copies again whenever its copy is read never lets the
 // text be lent: the loan fails, saying so, and its copy stays.
 TEST_F(ClipboardLoanTest, ALoanMetByACopyAtEachReadFailsAndLeavesTheCopy)
@@ -509,10 +576,10 @@ TEST_F(ClipboardLoanTest, ALoanMetByACopyAtEachReadFailsAndLeavesTheCopy)
     copying.copyWhenRead("copied again and again", TestSupport::CopyingClient::Stamp::now, true);
 
     try {
-        const ClipboardLoan loan("lent");
+        const ClipboardLoan loan = lent("lent");
         ADD_FAILURE() << "the text was lent";
-    } catch (const Platform::ClipboardUnavailable& error) {
-        EXPECT_THAT(error.what(), testing::HasSubstr("Other applications kept taking the clipboard"));
+    } catch (const Platform::SelectionChanging& error) {
+        EXPECT_STREQ(error.what(), "Another application took the clipboard as the text was put there");
     }
     settle();
     EXPECT_EQ(user->clipboardText(), "copied again and again");
@@ -520,7 +587,7 @@ TEST_F(ClipboardLoanTest, ALoanMetByACopyAtEachReadFailsAndLeavesTheCopy)
 
 TEST_F(ClipboardLoanTest, WhatTheUserCopiesDuringTheLoanStays)
 {
-    const ClipboardLoan loan("dictated words");
+    const ClipboardLoan loan = lent("dictated words");
     pasteKeyIsOut(loan);
     user->copyText("copied meanwhile");
     settle();
@@ -529,9 +596,9 @@ TEST_F(ClipboardLoanTest, WhatTheUserCopiesDuringTheLoanStays)
 
 TEST_F(ClipboardLoanTest, LoansInQuickSuccessionEndWithTheUsersContents)
 {
-    const ClipboardLoan first("first");
-    const ClipboardLoan second(",");
-    const ClipboardLoan third("third");
+    const ClipboardLoan first = lent("first");
+    const ClipboardLoan second = lent(",");
+    const ClipboardLoan third = lent("third");
     EXPECT_EQ(user->clipboardText(), "third");
     pasteKeyIsOut(first);
     pasteKeyIsOut(second, When::keepText);
@@ -550,7 +617,7 @@ TEST_F(ClipboardLoanTest, AnEmptyClipboardEndsEmptyOrKeepsTheTextAsAsked)
     Platform::setClipboardContents({});
     EXPECT_EQ(user->clipboardText(), std::nullopt);
 
-    const ClipboardLoan kept(".");
+    const ClipboardLoan kept = lent(".");
     pasteKeyIsOut(kept, When::keepText);
     EXPECT_EQ(user->clipboardText(), ".");
     EXPECT_TRUE(isOverWithin(kept, std::chrono::seconds(10)));
@@ -558,7 +625,7 @@ TEST_F(ClipboardLoanTest, AnEmptyClipboardEndsEmptyOrKeepsTheTextAsAsked)
     EXPECT_EQ(user->clipboardText(), ".");
 
     Platform::setClipboardContents({});
-    const ClipboardLoan cleared("words");
+    const ClipboardLoan cleared = lent("words");
     pasteKeyIsOut(cleared);
     EXPECT_EQ(user->clipboardText(), "words");
     EXPECT_TRUE(isOverWithin(cleared, std::chrono::seconds(10)));
@@ -567,7 +634,7 @@ TEST_F(ClipboardLoanTest, AnEmptyClipboardEndsEmptyOrKeepsTheTextAsAsked)
 
 TEST_F(ClipboardLoanTest, GivingBackAtOnceRestoresWhatWasThere)
 {
-    const ClipboardLoan loan("never pasted");
+    const ClipboardLoan loan = lent("never pasted");
     loan.giveBackNow();
     EXPECT_TRUE(user->clipboardHolds(TestSupport::sampleClipboard()));
     EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
@@ -576,7 +643,7 @@ TEST_F(ClipboardLoanTest, GivingBackAtOnceRestoresWhatWasThere)
 TEST_F(ClipboardLoanTest, ThePrimarySelectionIsLentAndGivenBackWithTheClipboard)
 {
     user->selectText("selected by the user");
-    const ClipboardLoan loan("dictated words", {Platform::Selection::clipboard, Platform::Selection::primary});
+    const ClipboardLoan loan = lent("dictated words", {Platform::Selection::clipboard, Platform::Selection::primary});
     // Read before the key, where reading is no paste: with no target told,
     // the first read after it ends the loan.
     EXPECT_EQ(user->selectionText(), "dictated words");
@@ -590,7 +657,7 @@ TEST_F(ClipboardLoanTest, ThePrimarySelectionIsLentAndGivenBackWithTheClipboard)
 
 TEST_F(ClipboardLoanTest, AnotherThreadLearnsOnceTheFirstRequestForTheTextIsAnswered)
 {
-    const ClipboardLoan loan("dictated words");
+    const ClipboardLoan loan = lent("dictated words");
     bool answered = true;
     TestSupport::runOnWorkerThread([&] { answered = loan.waitForFirstRequest(std::chrono::milliseconds(50)); });
     EXPECT_FALSE(answered) << "nothing has asked yet";

@@ -52,6 +52,22 @@ std::optional<xcb_window_t> queueMarkWindow(Platform::X11Connection& connection)
     return std::nullopt;
 }
 
+// A claim moment for `selection`, set once Qt has taken in every copy that
+// other clients of the display (other tests too) made before.
+std::optional<Platform::ClaimMoment> claimMomentOnceCopiesAreTakenIn(Platform::Selection selection)
+{
+    std::optional<Platform::ClaimMoment> moment;
+    TestSupport::waitUntil([&] {
+        try {
+            moment = Platform::setClaimMoment(selection);
+            return true;
+        } catch (const Platform::SelectionChanging&) {
+            return false;
+        }
+    });
+    return moment;
+}
+
 } // namespace
 
 // Qt's own way to the server's time takes the first notice of a change to the
@@ -99,12 +115,14 @@ TEST_F(QtSelectionEventsTest, ARequestThatQtHasNotAnsweredYetIsSeenWaiting)
 
 // A claim is made as of a moment before the read of what the selection held:
 // any client taking that selection since, even stamped with an older time
-// than the moment's, makes the claim wait for another read.
+// than the moment's, makes the claim wait for another read, and no moment is
+// set while Qt has not taken in a client's taking, whose forms it learns only
+// then.
 TEST_F(QtSelectionEventsTest, AClaimMomentHoldsUntilAnotherClientTakesItsSelectionWhateverItsStamp)
 {
     Platform::setClipboardContents({{"text/plain", "ours"}});
     std::this_thread::sleep_for(5ms); // the server's clock moves on
-    const std::optional<Platform::ClaimMoment> moment = Platform::setClaimMoment();
+    const std::optional<Platform::ClaimMoment> moment = claimMomentOnceCopiesAreTakenIn(Platform::Selection::clipboard);
     ASSERT_TRUE(moment);
     EXPECT_TRUE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard));
 
@@ -118,6 +136,8 @@ TEST_F(QtSelectionEventsTest, AClaimMomentHoldsUntilAnotherClientTakesItsSelecti
     xcb_set_selection_owner(other.raw(), copying.window, other.atom("CLIPBOARD"), moment->serverTime - 1);
     other.sync();
     EXPECT_FALSE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard));
+    EXPECT_THROW(Platform::setClaimMoment(Platform::Selection::clipboard), Platform::SelectionChanging);
+    EXPECT_TRUE(claimMomentOnceCopiesAreTakenIn(Platform::Selection::clipboard));
 }
 
 // Any client may destroy any window, the one this process marks its place in
