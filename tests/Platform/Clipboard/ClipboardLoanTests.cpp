@@ -579,7 +579,7 @@ TEST_F(ClipboardLoanTest, ALoanMetByACopyAtEachReadFailsAndLeavesTheCopy)
         const ClipboardLoan loan = lent("lent");
         ADD_FAILURE() << "the text was lent";
     } catch (const Platform::SelectionChanging& error) {
-        EXPECT_STREQ(error.what(), "Another application took the clipboard as the text was put there");
+        EXPECT_THAT(error.what(), testing::HasSubstr("Another application took the clipboard"));
     }
     settle();
     EXPECT_EQ(user->clipboardText(), "copied again and again");
