@@ -3,6 +3,7 @@
 #include "App/Audio/NonSpeechTokens.h"
 #include "App/STT/STTEngineError.h"
 #include "App/Utils/FileLogger.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Text/Format.h"
 #include "Platform/Vector/FiniteSamples.h"
 #include "Platform/Vector/RootMeanSquare.h"
@@ -15,10 +16,15 @@ namespace QEL {
 
 StreamingPipeline::StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
                                      std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
-                                     WindowLookup focusWindow, WindowProcessLookup windowProcess)
+                                     WindowLookup focusWindow, ApplicationLookup applicationOf)
     : vad_(std::move(vad)), engine_(std::move(engine)), processor_(std::move(processor)),
-      inserter_(std::move(inserter)), focusWindow_(std::move(focusWindow)), windowProcess_(std::move(windowProcess))
+      inserter_(std::move(inserter)), focusWindow_(std::move(focusWindow)), applicationOf_(std::move(applicationOf))
 {
+}
+
+ApplicationWindow StreamingPipeline::applicationOnDisplay(std::uint32_t window)
+{
+    return {Platform::applicationWindowOf(window).value_or(window), Platform::windowProcess(window)};
 }
 
 StreamingPipeline::~StreamingPipeline() = default;
@@ -250,8 +256,8 @@ void StreamingPipeline::transcribeAndInsert(const QueuedTranscription& transcrip
     if (onTranscript)
         onTranscript(processed, transcription.recording);
     const std::optional<std::uint32_t> window = focusWindow_();
-    enqueueInsertion(
-        {std::move(processed), {transcription.recording, window, window ? windowProcess_(*window) : std::nullopt}});
+    enqueueInsertion({std::move(processed),
+                      {transcription.recording, window, window ? applicationOf_(*window) : ApplicationWindow{}}});
 }
 
 void StreamingPipeline::enqueueInsertion(PendingInsertion insertion)
@@ -259,31 +265,44 @@ void StreamingPipeline::enqueueInsertion(PendingInsertion insertion)
     {
         std::lock_guard lock(mutex_);
         ++insertionsToRun_;
+        if (inserting_ && *inserting_ != insertion.place.application)
+            givingWay_.request_stop();
         insertions_.push_back(std::move(insertion));
     }
     insertionWorker_->submit([this] {
-        std::optional<PendingInsertion> next;
-        {
-            std::lock_guard lock(mutex_);
-            if (!insertions_.empty()) {
-                next = std::move(insertions_.front());
-                insertions_.pop_front();
-            }
-        }
+        std::stop_token othersWaiting;
+        std::optional<PendingInsertion> next = nextInsertion(othersWaiting);
         try {
             if (next)
-                insert(std::move(*next));
+                insert(std::move(*next), std::move(othersWaiting));
         } catch (const std::exception& error) {
             FileLogger::log("INSERTION ERROR: " + debugDescription(error));
         } catch (...) {
             FileLogger::log("INSERTION ERROR: unknown failure");
         }
         std::lock_guard lock(mutex_);
+        inserting_.reset();
         --insertionsToRun_;
     });
 }
 
-void StreamingPipeline::insert(PendingInsertion insertion)
+std::optional<StreamingPipeline::PendingInsertion> StreamingPipeline::nextInsertion(std::stop_token& othersWaiting)
+{
+    std::lock_guard lock(mutex_);
+    if (insertions_.empty())
+        return std::nullopt;
+    PendingInsertion next = std::move(insertions_.front());
+    insertions_.pop_front();
+    inserting_ = next.place.application;
+    givingWay_ = {};
+    if (std::any_of(insertions_.begin(), insertions_.end(),
+                    [&](const PendingInsertion& later) { return later.place.application != *inserting_; }))
+        givingWay_.request_stop();
+    othersWaiting = givingWay_.get_token();
+    return next;
+}
+
+void StreamingPipeline::insert(PendingInsertion insertion, std::stop_token othersWaiting)
 {
     if (isInsertionStopped_) {
         FileLogger::log("Not inserting the text: the application is quitting");
@@ -293,18 +312,19 @@ void StreamingPipeline::insert(PendingInsertion insertion)
     // Text of a forced flush is inserted like any final text: it will not be
     // transcribed again, so leaving it out would lose those words.
     if (processed.detectedCommand && processor_->commandDetector()) {
-        spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand, insertion.place.window),
+        spacing_.typed(processor_->commandDetector()->execute(*processed.detectedCommand,
+                                                              {insertion.place.window, std::move(othersWaiting)}),
                        insertion.place);
     } else if (!processed.text.empty()) {
         std::vector<PendingInsertion> utterances;
         utterances.push_back(std::move(insertion));
-        insertTexts(utterances);
+        insertTexts(utterances, std::move(othersWaiting));
     }
 }
 
 // Each text spaced as it continues the one before it in the window, within
 // its own recording.
-void StreamingPipeline::insertTexts(std::vector<PendingInsertion>& utterances)
+void StreamingPipeline::insertTexts(std::vector<PendingInsertion>& utterances, std::stop_token othersWaiting)
 {
     bool asked = false;
     const UtteranceText text = [&] {
@@ -320,7 +340,7 @@ void StreamingPipeline::insertTexts(std::vector<PendingInsertion>& utterances)
         }
         return inserted;
     };
-    if (!inserter_->insertUtterance(text, utterances.front().place.window))
+    if (!inserter_->insertUtterance(text, {utterances.front().place.window, std::move(othersWaiting)}))
         return;
     for (const PendingInsertion& utterance : utterances)
         spacing_.typed(utterance.processed.text, utterance.place);
@@ -332,7 +352,7 @@ void StreamingPipeline::takeWaitingTexts(std::vector<PendingInsertion>& utteranc
     const InsertionPlace place = utterances.front().place;
     std::lock_guard lock(mutex_);
     while (!insertions_.empty() && !insertions_.front().processed.detectedCommand &&
-           insertions_.front().place.window == place.window && insertions_.front().place.process == place.process) {
+           insertions_.front().place.application == place.application) {
         if (!insertions_.front().processed.text.empty())
             utterances.push_back(std::move(insertions_.front()));
         insertions_.pop_front();

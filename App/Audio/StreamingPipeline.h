@@ -8,7 +8,6 @@
 #include "App/VAD/VoiceActivityDetector.h"
 #include "Platform/Concurrency/WorkerPool.h"
 #include "Platform/Desktop/FrontmostApplication.h"
-#include "Platform/Desktop/WindowProcess.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -42,16 +42,20 @@ namespace QEL {
 // the reports.
 //
 // Each utterance belongs to the window that had the keyboard focus when it
-// was transcribed (see WindowLookup): when its turn comes it goes there, or,
-// once that window no longer has the focus, nowhere, and the log says so. An
-// utterance inserted into the window that received the one before it in the
-// same recording is kept apart from it by a space, as the recording's text
-// keeps them (see UtteranceSpacing); the text reported stays as it is. An
-// inserter that asks for an utterance's text again, having waited for the
-// application to be ready for it, gets the utterances for the same window
-// that have come meanwhile with it, of this recording or later ones, up to a
-// voice command, so that one insertion brings them all and none falls more
-// than one wait behind.
+// was transcribed (see WindowLookup): when its turn comes it goes there if
+// keys reach that window (or its application window) then, and otherwise
+// nowhere, and the log says so. One that waits for its turn may wait while
+// the user glances at another window and comes back; once something said
+// into another window waits behind it, it waits only while keys reach its
+// own (see SaidInto). An utterance inserted into the application window that
+// received the one before it in the same recording is kept apart from it by
+// a space, as the recording's text keeps them (see UtteranceSpacing),
+// whichever of its windows has the focus; the text reported stays as it is.
+// An inserter that asks for an utterance's text again, having waited for the
+// application to be ready for it, gets the utterances for the same
+// application window that have come meanwhile with it, of this recording or
+// later ones, up to a voice command, so that one insertion brings them all
+// and none falls more than one wait behind.
 class StreamingPipeline {
 public:
     static constexpr size_t sampleRate = 16000;
@@ -63,13 +67,16 @@ public:
     // The window that text goes to now, the one that receives keys; none when
     // it cannot be told. Asked on the transcription thread.
     using WindowLookup = std::function<std::optional<std::uint32_t>()>;
-    // The process that made a window; none when it cannot be told.
-    using WindowProcessLookup = std::function<std::optional<pid_t>(std::uint32_t window)>;
+    // The application window of a window that text goes to.
+    using ApplicationLookup = std::function<ApplicationWindow(std::uint32_t window)>;
+    // As the X server tells it: the window's top-level window (the window
+    // itself once it is gone) and the process that made the window.
+    static ApplicationWindow applicationOnDisplay(std::uint32_t window);
 
     StreamingPipeline(std::unique_ptr<VoiceActivityDetector> vad, std::shared_ptr<STTEngine> engine,
                       std::unique_ptr<TextProcessor> processor, std::shared_ptr<TextInserting> inserter,
                       WindowLookup focusWindow = &Platform::focusWindow,
-                      WindowProcessLookup windowProcess = &Platform::windowProcess);
+                      ApplicationLookup applicationOf = &applicationOnDisplay);
     // Runs every transcription already queued before returning.
     ~StreamingPipeline();
 
@@ -144,13 +151,16 @@ private:
         InsertionPlace place;
     };
     void enqueueInsertion(PendingInsertion insertion);
-    void insert(PendingInsertion insertion);
-    // Inserts the texts of `utterances`, all for one window, as one, and those
-    // for that window that come while the inserter waits with them.
-    void insertTexts(std::vector<PendingInsertion>& utterances);
-    // Moves the texts for the window of `utterances` waiting at the head of
-    // the queue to the end of `utterances`; up to a command, which must come
-    // after them.
+    // Takes the oldest insertion queued, if any, as the one under way, and
+    // what tells it that something for another window waits behind it.
+    std::optional<PendingInsertion> nextInsertion(std::stop_token& othersWaiting);
+    void insert(PendingInsertion insertion, std::stop_token othersWaiting);
+    // Inserts the texts of `utterances`, all for one application window, as
+    // one, and those for it that come while the inserter waits with them.
+    void insertTexts(std::vector<PendingInsertion>& utterances, std::stop_token othersWaiting);
+    // Moves the texts for the application window of `utterances` waiting at
+    // the head of the queue to the end of `utterances`; up to a command,
+    // which must come after them.
     void takeWaitingTexts(std::vector<PendingInsertion>& utterances);
     void reportEngineFailure(const std::exception& error);
 
@@ -180,12 +190,16 @@ private:
     // thread takes the oldest, so that one that took later texts along
     // leaves the next to the next.
     std::deque<PendingInsertion> insertions_;
+    // The application window of the insertion under way, which gives way
+    // once something for another waits behind it.
+    std::optional<ApplicationWindow> inserting_;
+    std::stop_source givingWay_;
     std::mutex finishing_;
     std::atomic<bool> isInsertionStopped_ = false;
     double lastTranscriptionLatencyMs_ = 0;
     int totalTranscriptions_ = 0;
 
-    WindowProcessLookup windowProcess_;
+    ApplicationLookup applicationOf_;
     // Only the insertion thread uses it.
     UtteranceSpacing spacing_;
 

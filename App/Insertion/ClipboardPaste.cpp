@@ -52,16 +52,23 @@ std::optional<PasteTarget> pasteTarget()
     return PasteTarget{window, Platform::windowProcess(*window)};
 }
 
-// Runs `call` on the main thread and waits for it; false, logged, when it
-// could not run. Quitting ends the wait: the main thread may be waiting for
-// this one to end.
-bool runOnMainThreadOrLog(const std::function<void()>& call, std::stop_token stop)
+// What the log says of `text` when the program quits before it is pasted.
+void logQuitting(const std::string& text)
+{
+    logInsertionFailure(
+        "Not pasting the text: the application is quitting, so it went nowhere (the history has it): '" + text + "'");
+}
+
+// Runs `call` for the paste of `text` on the main thread and waits for it;
+// false, logged, when it could not run. Quitting ends the wait: the main
+// thread may be waiting for this one to end.
+bool runOnMainThreadOrLog(const std::function<void()>& call, const std::string& text, std::stop_token stop)
 {
     try {
         if (Platform::runOnMainThreadAndWait(call, mainThreadWaitLimit, stop))
             return true;
         if (stop.stop_requested())
-            logInsertionFailure("Not pasting the text: the application is quitting");
+            logQuitting(text);
         else
             logInsertionFailure(
                 "Cannot paste: the application's main thread did not take up the clipboard work within " +
@@ -85,17 +92,29 @@ std::optional<ClipboardLoan> earlierLoanFor(const PasteTarget& target, std::stop
 // text has been read.
 using LoanWait = bool (ClipboardLoan::*)(std::chrono::milliseconds, std::stop_token) const;
 
-// Until `earlier` has come as far as `wait` goes, keys no longer reach
-// `window`, or `stop` is asked for.
-void waitFor(const ClipboardLoan& earlier, LoanWait wait, const std::optional<std::uint32_t>& window,
-             std::stop_token stop)
+// Until `earlier` has come as far as `wait` goes, or `stop` is asked for, or
+// keys do not reach `window` once something said elsewhere waits (see
+// SaidInto); tells whether it ended for that.
+bool waitFor(const ClipboardLoan& earlier, LoanWait wait, const std::optional<std::uint32_t>& window,
+             std::stop_token othersWaiting, std::stop_token stop)
 {
-    const Platform::FocusWatch focus(window, std::move(stop));
+    const Platform::FocusWatch focus(window, std::move(othersWaiting), std::move(stop));
     while (!(earlier.*wait)(readingWaitLimit, focus.token()) && !focus.token().stop_requested()) {}
+    return focus.hasLeft();
+}
+
+// What the log says of a text that goes nowhere, its window having lost the
+// keyboard focus.
+void logWentNowhere(const std::string& text)
+{
+    logInsertionFailure("Not pasting the text: the window it was said into no longer has the keyboard focus, so it "
+                        "went nowhere (the history has it): '" +
+                        text + "'");
 }
 
 // What a paste meets: the loan of an earlier paste into its window's process
-// that is not over yet, which its text may have joined; else its own loan.
+// that is not over yet, which its text may have joined; else its own loan,
+// where keys reach its window.
 struct Lending {
     std::optional<ClipboardLoan> earlier;
     bool joined = false;
@@ -106,7 +125,11 @@ struct Lending {
 // each time once the main thread has taken the copy in.
 constexpr int lendAttempts = 5;
 
-std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& target, bool alsoPrimarySelection,
+// Joins `text` to the earlier paste into `home`, the window it was said into,
+// wherever keys go now: its key went there. Otherwise lends it for a paste
+// into `receiver`, the window that keys reach, when they reach `home`.
+std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& home,
+                                  const std::optional<PasteTarget>& receiver, bool alsoPrimarySelection,
                                   std::stop_token stop)
 {
     for (int attempt = 1;; ++attempt) {
@@ -115,20 +138,20 @@ std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& ta
         const bool done = runOnMainThreadOrLog(
             [&] {
                 try {
-                    lending.earlier = ClipboardLoan::notOverFor(target);
+                    lending.earlier = ClipboardLoan::notOverFor(home);
                     if (lending.earlier)
-                        lending.joined = lending.earlier->append(text, target);
-                    else if (alsoPrimarySelection)
+                        lending.joined = lending.earlier->append(text, home);
+                    else if (receiver && alsoPrimarySelection)
                         lending.loan.emplace(
                             text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary},
-                            target);
-                    else
-                        lending.loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, target);
+                            *receiver);
+                    else if (receiver)
+                        lending.loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, *receiver);
                 } catch (const Platform::SelectionChanging& error) {
                     changing = error.what();
                 }
             },
-            stop);
+            text, stop);
         if (!done)
             return std::nullopt;
         if (!changing)
@@ -163,19 +186,21 @@ std::string notReadReport(ClipboardLoan::Reading reading)
 
 enum class KeyPress { sent, focusMoved, failed };
 
-// Presses `paste` while `target` has the focus, its text lent.
-KeyPress pressPasteKey(const ClipboardLoan& loan, const DesktopKeyPress& paste, const PasteTarget& target,
-                       std::stop_token stop)
+// Presses `paste` while `target` has the focus, its text `pasted` lent. Keys
+// must reach `window` meanwhile once something said elsewhere waits.
+KeyPress pressPasteKey(const ClipboardLoan& loan, const std::string& pasted, const DesktopKeyPress& paste,
+                       const PasteTarget& target, const std::optional<std::uint32_t>& window,
+                       std::stop_token othersWaiting, std::stop_token stop)
 {
     // The main thread's event loop answers the requests meanwhile.
     if (!loan.waitForFirstRequest(firstRequestWaitLimit) && !loan.waitUntilRunning(noWait)) {
         // The application is stopped or busy: its key waits until it runs and
         // has taken in the selection's new owner, which it may ask about.
-        const Platform::FocusWatch focus(target.window, stop);
+        const Platform::FocusWatch focus(window, std::move(othersWaiting), stop);
         loan.waitUntilRunning(readingWaitLimit, focus.token());
         loan.waitForFirstRequest(firstRequestWaitLimit);
     }
-    if (!runOnMainThreadOrLog([&] { loan.expectPaste(); }, stop)) {
+    if (!runOnMainThreadOrLog([&] { loan.expectPaste(); }, pasted, stop)) {
         Platform::runOnMainThread([loan] { loan.giveBackNow(); });
         return KeyPress::failed;
     }
@@ -197,42 +222,61 @@ KeyPress pressPasteKey(const ClipboardLoan& loan, const DesktopKeyPress& paste, 
 
 } // namespace
 
-std::optional<std::string> pasteThroughClipboard(const UtteranceText& text, std::optional<std::uint32_t> window,
+std::optional<std::string> pasteThroughClipboard(const UtteranceText& text, const SaidInto& saidInto,
                                                  std::chrono::milliseconds restoreDelay,
                                                  ClipboardLoan::WhenEmptyBefore whenEmpty, std::stop_token stop)
 {
     const std::lock_guard turn(pasting);
-    while (!stop.stop_requested()) {
+    const std::optional<std::uint32_t>& window = saidInto.window;
+    std::string pasted;
+    for (;;) {
+        if (stop.stop_requested()) {
+            // What was to be pasted when the wait began; those queued since
+            // are the queue's.
+            logQuitting(pasted.empty() ? text() : pasted);
+            return std::nullopt;
+        }
         const std::optional<Platform::FrontmostApplication> frontmost = Platform::frontmostApplication();
         const DesktopKeyPress paste = desktopPasteKeyPress(frontmost);
         const std::optional<PasteTarget> receiver = pasteTarget();
-        if (!receiver) {
+        const bool keysGoElsewhere =
+            window && receiver && receiver->window && !Platform::sameApplicationWindow(*receiver->window, *window);
+        const std::optional<PasteTarget> home =
+            window ? std::optional(PasteTarget{window, Platform::windowProcess(*window)}) : receiver;
+        if (!home) {
             logInsertionFailure("Not pasting the text: no application's window would receive the paste key");
             return std::nullopt;
         }
-        const PasteTarget& target = *receiver;
-        if (window && target.window && !Platform::sameApplicationWindow(*target.window, *window)) {
-            logInsertionFailure("Not pasting the text: the window it was said into no longer has the keyboard "
-                                "focus, so it went nowhere (the history has it): '" +
-                                text() + "'");
-            return std::nullopt;
-        }
-        std::string pasted = text();
-        const std::optional<Lending> lending =
-            lendOrJoin(pasted, target, frontmost && frontmost->pastesWithShiftInsert, stop);
+        pasted = text();
+        const std::optional<Lending> lending = lendOrJoin(pasted, *home, keysGoElsewhere ? std::nullopt : receiver,
+                                                          frontmost && frontmost->pastesWithShiftInsert, stop);
         if (!lending)
             return std::nullopt;
         if (lending->joined)
             return pasted;
+        // Where keys must stay while it waits, once something said elsewhere
+        // waits behind it.
+        const std::optional<std::uint32_t> watched = home->window;
         if (lending->earlier) {
             // Its text has been read or replaced by the user's copy, and a
             // key handled late may still read what is there: not this text.
-            waitFor(*lending->earlier, &ClipboardLoan::waitUntilOver, target.window, stop);
-            continue;
+            // The user may turn to another window and back meanwhile: where
+            // keys go is judged once the wait is over.
+            if (!waitFor(*lending->earlier, &ClipboardLoan::waitUntilOver, watched, saidInto.othersWaiting, stop))
+                continue;
+            logWentNowhere(text());
+            return std::nullopt;
+        }
+        if (!lending->loan) {
+            if (receiver)
+                logWentNowhere(text());
+            else
+                logInsertionFailure("Not pasting the text: no application's window would receive the paste key");
+            return std::nullopt;
         }
 
         const ClipboardLoan& loan = *lending->loan;
-        switch (pressPasteKey(loan, paste, target, stop)) {
+        switch (pressPasteKey(loan, pasted, paste, *receiver, watched, saidInto.othersWaiting, stop)) {
         case KeyPress::focusMoved: continue; // where keys go now tells whether the text still goes
         case KeyPress::failed: return pasted;
         case KeyPress::sent: break;
@@ -249,16 +293,18 @@ std::optional<std::string> pasteThroughClipboard(const UtteranceText& text, std:
         });
         return pasted;
     }
-    return std::nullopt;
 }
 
-void waitUntilPastesAreRead(std::optional<std::uint32_t> window, std::stop_token stop)
+void waitUntilPastesAreRead(const SaidInto& saidInto, std::stop_token stop)
 {
-    const std::optional<PasteTarget> target = pasteTarget();
-    if (!target || (window && target->window && !Platform::sameApplicationWindow(*target->window, *window)))
-        return; // no key goes there
+    // The application said into, though the user may be looking elsewhere
+    // for now: where keys go is judged once the wait is over.
+    const std::optional<PasteTarget> target =
+        saidInto.window ? PasteTarget{saidInto.window, Platform::windowProcess(*saidInto.window)} : pasteTarget();
+    if (!target)
+        return; // no key goes anywhere
     if (const std::optional<ClipboardLoan> earlier = earlierLoanFor(*target, stop))
-        waitFor(*earlier, &ClipboardLoan::waitUntilRead, target->window, stop);
+        waitFor(*earlier, &ClipboardLoan::waitUntilRead, target->window, saidInto.othersWaiting, stop);
 }
 
 } // namespace QEL

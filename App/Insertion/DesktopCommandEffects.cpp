@@ -18,7 +18,7 @@ DesktopCommandEffects::DesktopCommandEffects(std::function<void()> stopRecording
         throw std::invalid_argument("the desktop's command effects need a way to stop the recording");
 }
 
-void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t> window)
+void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags, const SaidInto& saidInto)
 {
     // Only shortcuts with Command differ in a terminal.
     const AppContext frontmost =
@@ -29,14 +29,14 @@ void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags, std::optional
         return;
     }
     // A paste key the application has not handled yet would paste after it.
-    waitUntilPastesAreRead(window, stopping_.get_token());
+    waitUntilPastesAreRead(saidInto, stopping_.get_token());
     const std::string notPressed = "Not pressing the key " + HotKey::description(key) +
                                    ": the window the command was said into no longer has the keyboard focus";
     try {
         Platform::SyntheticKeyboard keyboard;
-        if (window) {
+        if (saidInto.window) {
             const xcb_window_t focus = keyboard.focusWindow();
-            if (!Platform::sameApplicationWindow(focus, *window)) {
+            if (!Platform::sameApplicationWindow(focus, *saidInto.window)) {
                 logInsertionFailure(notPressed);
                 return;
             }
@@ -51,9 +51,9 @@ void DesktopCommandEffects::pressKey(Key key, ModifierFlags flags, std::optional
 }
 
 void DesktopCommandEffects::pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
-                                      std::optional<std::uint32_t> window)
+                                      const SaidInto& saidInto)
 {
-    pasteThroughClipboard([&] { return text; }, window, restoreDelay,
+    pasteThroughClipboard([&] { return text; }, saidInto, restoreDelay,
                           Platform::ClipboardLoan::WhenEmptyBefore::keepText, stopping_.get_token());
 }
 

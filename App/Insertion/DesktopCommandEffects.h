@@ -16,9 +16,8 @@ public:
     // not be empty.
     explicit DesktopCommandEffects(std::function<void()> stopRecording);
 
-    void pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t> window) override;
-    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
-                   std::optional<std::uint32_t> window) override;
+    void pressKey(Key key, ModifierFlags flags, const SaidInto& saidInto) override;
+    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay, const SaidInto& saidInto) override;
     void stopWaiting() override;
     void stopDictation() override;
 

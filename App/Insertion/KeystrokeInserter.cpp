@@ -13,17 +13,17 @@ KeystrokeInserter::KeystrokeInserter(double interKeystrokeDelay) : interKeystrok
 void KeystrokeInserter::insert(const std::string& text)
 {
     if (!text.empty())
-        insertUtterance([&] { return text; }, std::nullopt);
+        insertUtterance([&] { return text; }, {});
 }
 
-bool KeystrokeInserter::insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window)
+bool KeystrokeInserter::insertUtterance(const UtteranceText& text, const SaidInto& saidInto)
 {
     if (isStopped_)
         return false;
     try {
         Platform::SyntheticKeyboard keyboard;
         const xcb_window_t focus = keyboard.focusWindow();
-        if (window && !Platform::sameApplicationWindow(focus, *window)) {
+        if (saidInto.window && !Platform::sameApplicationWindow(focus, *saidInto.window)) {
             logInsertionFailure("Not typing the text: the window it was said into no longer has the keyboard focus, "
                                 "so it went nowhere (the history has it): '" +
                                 text() + "'");

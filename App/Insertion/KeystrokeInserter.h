@@ -25,7 +25,7 @@ public:
     double interKeystrokeDelay() const { return interKeystrokeDelay_; }
 
     void insert(const std::string& text) override;
-    bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window) override;
+    bool insertUtterance(const UtteranceText& text, const SaidInto& saidInto) override;
     void stopInserting() override;
 
 private:

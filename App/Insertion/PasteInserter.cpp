@@ -15,15 +15,15 @@ constexpr std::chrono::milliseconds restoreDelay{150};
 void PasteInserter::insert(const std::string& text)
 {
     if (!text.empty())
-        insertUtterance([&] { return text; }, std::nullopt);
+        insertUtterance([&] { return text; }, {});
 }
 
-bool PasteInserter::insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window)
+bool PasteInserter::insertUtterance(const UtteranceText& text, const SaidInto& saidInto)
 {
     if (stopping_.stop_requested())
         return false;
     const std::optional<std::string> pasted = pasteThroughClipboard(
-        text, window, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear, stopping_.get_token());
+        text, saidInto, restoreDelay, Platform::ClipboardLoan::WhenEmptyBefore::clear, stopping_.get_token());
     if (!pasted)
         return false;
     FileLogger::log("Text copied to clipboard: '" + *pasted + "'");

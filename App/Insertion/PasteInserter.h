@@ -15,7 +15,7 @@ namespace QEL {
 class PasteInserter : public TextInserting {
 public:
     void insert(const std::string& text) override;
-    bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> window) override;
+    bool insertUtterance(const UtteranceText& text, const SaidInto& saidInto) override;
     // Ends a wait for an application to finish reading an earlier text.
     void stopInserting() override;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "App/Processing/SaidInto.h"
+
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace QEL {
@@ -19,14 +19,13 @@ public:
     virtual ~TextInserting() = default;
     virtual void insert(const std::string& text) = 0;
 
-    // Inserts `text` into `window`, the window its utterance was said into,
-    // when its turn comes, if keys still reach that window then (or another
-    // window inside its application window); otherwise it goes nowhere, and
-    // the log says so. Where the window could not be told (none), the text
-    // goes to whichever window has the focus. Tells whether the text went in:
-    // its keys went out, whatever the application made of them. This one
-    // inserts it with insert(), wherever the focus is.
-    virtual bool insertUtterance(const UtteranceText& text, std::optional<std::uint32_t> /*window*/)
+    // Inserts `text` into the window its utterance was said into when its
+    // turn comes, if keys reach that window then (or another window inside
+    // its application window); otherwise it goes nowhere, and the log says so
+    // (see SaidInto). Tells whether the text went in: its keys went out,
+    // whatever the application made of them. This one inserts it with
+    // insert(), wherever the focus is.
+    virtual bool insertUtterance(const UtteranceText& text, const SaidInto& /*saidInto*/)
     {
         insert(text());
         return true;

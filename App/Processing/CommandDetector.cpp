@@ -32,42 +32,42 @@ std::optional<VoiceCommand> CommandDetector::detect(std::string_view text) const
     return voiceCommand(phrase);
 }
 
-std::string CommandDetector::execute(VoiceCommand command, std::optional<std::uint32_t> window) const
+std::string CommandDetector::execute(VoiceCommand command, const SaidInto& saidInto) const
 {
     CommandEffects& effects = *effects_;
     switch (command) {
-    case VoiceCommand::deleteThat: effects.pressKey(Key::deleteKey, ModifierFlags{}, window); return {};
+    case VoiceCommand::deleteThat: effects.pressKey(Key::deleteKey, ModifierFlags{}, saidInto); return {};
     case VoiceCommand::scratchThat:
-        effects.pressKey(Key::deleteKey, ModifierFlags{}, window);
+        effects.pressKey(Key::deleteKey, ModifierFlags{}, saidInto);
         for (int word = 0; word < scratchWordCount; ++word) {
-            effects.pressKey(Key::deleteKey, ModifierFlags::option, window);
+            effects.pressKey(Key::deleteKey, ModifierFlags::option, saidInto);
             std::this_thread::sleep_for(scratchPause);
         }
         return {};
     case VoiceCommand::undoThat:
-    case VoiceCommand::undo: effects.pressKey(Key::z, ModifierFlags::command, window); return {};
-    case VoiceCommand::newLine: effects.pressKey(Key::returnKey, ModifierFlags{}, window); return "\n";
+    case VoiceCommand::undo: effects.pressKey(Key::z, ModifierFlags::command, saidInto); return {};
+    case VoiceCommand::newLine: effects.pressKey(Key::returnKey, ModifierFlags{}, saidInto); return "\n";
     case VoiceCommand::newParagraph:
-        effects.pressKey(Key::returnKey, ModifierFlags{}, window);
-        effects.pressKey(Key::returnKey, ModifierFlags{}, window);
+        effects.pressKey(Key::returnKey, ModifierFlags{}, saidInto);
+        effects.pressKey(Key::returnKey, ModifierFlags{}, saidInto);
         return "\n\n";
-    case VoiceCommand::selectAll: effects.pressKey(Key::a, ModifierFlags::command, window); return {};
-    case VoiceCommand::copyThat: effects.pressKey(Key::c, ModifierFlags::command, window); return {};
-    case VoiceCommand::pasteThat: effects.pressKey(Key::v, ModifierFlags::command, window); return {};
+    case VoiceCommand::selectAll: effects.pressKey(Key::a, ModifierFlags::command, saidInto); return {};
+    case VoiceCommand::copyThat: effects.pressKey(Key::c, ModifierFlags::command, saidInto); return {};
+    case VoiceCommand::pasteThat: effects.pressKey(Key::v, ModifierFlags::command, saidInto); return {};
     case VoiceCommand::stopDictation: effects.stopDictation(); return {};
-    case VoiceCommand::period: return insertPunctuation(".", window);
-    case VoiceCommand::comma: return insertPunctuation(",", window);
-    case VoiceCommand::questionMark: return insertPunctuation("?", window);
-    case VoiceCommand::exclamationMark: return insertPunctuation("!", window);
-    case VoiceCommand::colon: return insertPunctuation(":", window);
-    case VoiceCommand::semicolon: return insertPunctuation(";", window);
+    case VoiceCommand::period: return insertPunctuation(".", saidInto);
+    case VoiceCommand::comma: return insertPunctuation(",", saidInto);
+    case VoiceCommand::questionMark: return insertPunctuation("?", saidInto);
+    case VoiceCommand::exclamationMark: return insertPunctuation("!", saidInto);
+    case VoiceCommand::colon: return insertPunctuation(":", saidInto);
+    case VoiceCommand::semicolon: return insertPunctuation(";", saidInto);
     }
     return {};
 }
 
-std::string CommandDetector::insertPunctuation(const std::string& mark, std::optional<std::uint32_t> window) const
+std::string CommandDetector::insertPunctuation(const std::string& mark, const SaidInto& saidInto) const
 {
-    effects_->pasteText(mark, pasteboardRestoreDelay, window);
+    effects_->pasteText(mark, pasteboardRestoreDelay, saidInto);
     return mark;
 }
 

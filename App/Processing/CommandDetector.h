@@ -3,7 +3,6 @@
 #include "App/Processing/CommandEffects.h"
 #include "App/Processing/VoiceCommand.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,16 +27,16 @@ public:
     // Returns what it typed before the cursor: line breaks or the mark; empty
     // when it typed nothing, or when what is before the cursor is not known
     // afterwards (it deleted, undid, selected or pasted). Its keys and marks
-    // go to `window`, the window it was said into, only (see CommandEffects).
-    std::string execute(VoiceCommand command, std::optional<std::uint32_t> window = std::nullopt) const;
+    // go to the window it was said into only (see CommandEffects).
+    std::string execute(VoiceCommand command, const SaidInto& saidInto = {}) const;
 
     // For the end of the program: see CommandEffects::stopWaiting(). Any
     // thread.
     void stopWaiting() const { effects_->stopWaiting(); }
 
 private:
-    // Pastes `mark` into `window`; returns it.
-    std::string insertPunctuation(const std::string& mark, std::optional<std::uint32_t> window) const;
+    // Pastes `mark` where the command was said; returns it.
+    std::string insertPunctuation(const std::string& mark, const SaidInto& saidInto) const;
 
     std::shared_ptr<CommandEffects> effects_;
 };

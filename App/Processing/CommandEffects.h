@@ -1,11 +1,10 @@
 #pragma once
 
+#include "App/Processing/SaidInto.h"
 #include "HotKey/Key.h"
 #include "HotKey/ModifierFlags.h"
 
 #include <chrono>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 namespace QEL {
@@ -15,10 +14,9 @@ using HotKey::ModifierFlags;
 
 // What executing a voice command does to the desktop and the application.
 // The desktop's own is DesktopCommandEffects, with text insertion; tests
-// record the calls. `window` is the window the command was said into: keys
-// and pastes go there only, and nowhere once it no longer has the keyboard
-// focus; none where it could not be told, and then they go where the focus
-// is.
+// record the calls. `saidInto` names the window the command was said into:
+// keys and pastes go there only, and nowhere once it no longer has the
+// keyboard focus when their turn comes (see SaidInto).
 class CommandEffects {
 public:
     virtual ~CommandEffects() = default;
@@ -27,7 +25,7 @@ public:
     // (an empty mask clears any modifier the user still holds), once the
     // application has read what was pasted into it. A press that cannot be
     // created is skipped.
-    virtual void pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t> window) = 0;
+    virtual void pressKey(Key key, ModifierFlags flags, const SaidInto& saidInto) = 0;
 
     // Pastes `text` into the application through the clipboard and,
     // once `restoreDelay` has passed and the applications pasted into have
@@ -35,7 +33,7 @@ public:
     // before; a clipboard that was empty keeps `text`. Returns once the paste
     // key is out (see pasteThroughClipboard).
     virtual void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
-                           std::optional<std::uint32_t> window) = 0;
+                           const SaidInto& saidInto) = 0;
 
     // For the end of the program: a paste or key press under way stops
     // waiting for an application to read an earlier text, and later ones do

@@ -36,7 +36,7 @@ std::string UtteranceSpacing::spaced(std::string_view text, const InsertionPlace
 {
     std::string_view end;
     if (place.recording == recording_)
-        if (const auto window = endByWindow_.find({place.window, place.process}); window != endByWindow_.end())
+        if (const auto window = endByWindow_.find(place.application); window != endByWindow_.end())
             end = window->second;
     std::string inserted(needsUtteranceSeparator(end, text) ? utteranceSeparator : "");
     inserted += text;
@@ -49,7 +49,7 @@ void UtteranceSpacing::typed(std::string_view text, const InsertionPlace& place)
         recording_ = place.recording;
         endByWindow_.clear();
     }
-    endByWindow_[{place.window, place.process}] = Platform::lastGrapheme(text);
+    endByWindow_[place.application] = Platform::lastGrapheme(text);
 }
 
 } // namespace QEL

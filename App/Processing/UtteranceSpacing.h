@@ -2,12 +2,12 @@
 
 #include <sys/types.h>
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace QEL {
 
@@ -26,19 +26,32 @@ std::string joinedUtterances(std::string_view earlier, std::string_view next);
 // quotes).
 bool needsUtteranceSeparator(std::string_view earlier, std::string_view text);
 
-// Where an utterance is inserted: in which recording, and into which window,
-// which the process that made it tells apart from a later window of another
-// program that the X server gives the same number.
+// The application window that text goes into: its top-level window, inside
+// which an application moves the keyboard focus between windows of its own
+// (GTK to a small focus window once it has handled the window manager's
+// focus), and the process that made the window the focus is on, which tells
+// it apart from a later window of another program that the X server gives the
+// same number. Utterances continue one another there, whichever of its
+// windows has the focus.
+struct ApplicationWindow {
+    std::optional<std::uint32_t> topLevel; // none when it cannot be told
+    std::optional<pid_t> process;          // likewise
+    auto operator<=>(const ApplicationWindow&) const = default;
+};
+
+// Where an utterance is inserted: in which recording, into which window (the
+// one that had the keyboard focus, where its keys must go) and so into which
+// application window.
 struct InsertionPlace {
     std::uint64_t recording = 0;
     std::optional<std::uint32_t> window; // none when it cannot be told
-    std::optional<pid_t> process;        // likewise
+    ApplicationWindow application;
     bool operator==(const InsertionPlace&) const = default;
 };
 
-// Keeps the utterances of a recording apart in the windows they go to, as its
-// text keeps them apart, by remembering what the latest insertion into each
-// window ended with: coming back to a window continues there. A new
+// Keeps the utterances of a recording apart in the application windows they
+// go to, as its text keeps them apart, by remembering what the latest
+// insertion into each ended with: coming back to one continues there. A new
 // recording starts afresh everywhere.
 class UtteranceSpacing {
 public:
@@ -54,9 +67,8 @@ public:
 
 private:
     std::uint64_t recording_ = 0;
-    // By window and its process: the last character of the recording's
-    // latest insertion there.
-    std::map<std::pair<std::optional<std::uint32_t>, std::optional<pid_t>>, std::string> endByWindow_;
+    // The last character of the recording's latest insertion into each.
+    std::map<ApplicationWindow, std::string> endByWindow_;
 };
 
 } // namespace QEL

@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/ClipboardLoan.h"
 
 #include "Platform/Clipboard/LoanOffice.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -39,7 +40,11 @@ std::optional<ClipboardLoan> ClipboardLoan::notOverFor(const PasteTarget& target
 
 bool ClipboardLoan::append(const std::string& text, const PasteTarget& target) const
 {
-    if (state_->target.window != target.window || !LoanOffice::shared().mayTakeMoreText(*state_))
+    const std::optional<std::uint32_t>& keyWentTo = state_->target.window;
+    const bool sameApplicationWindow =
+        keyWentTo == target.window ||
+        (keyWentTo && target.window && Platform::sameApplicationWindow(*keyWentTo, *target.window));
+    if (!sameApplicationWindow || !LoanOffice::shared().mayTakeMoreText(*state_))
         return false;
     state_->text += text;
     return true;

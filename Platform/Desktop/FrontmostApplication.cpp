@@ -171,6 +171,15 @@ std::optional<std::uint32_t> topLevelWindowOf(const X11Connection& connection, s
     }
 }
 
+std::optional<std::uint32_t> applicationWindowOf(std::uint32_t window)
+{
+    try {
+        return topLevelWindowOf(X11Connection::shared(), window);
+    } catch (const X11Unavailable&) {
+        return std::nullopt;
+    }
+}
+
 bool sameApplicationWindow(std::uint32_t window, std::uint32_t other)
 {
     if (window == other)

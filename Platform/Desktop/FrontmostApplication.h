@@ -47,6 +47,9 @@ std::optional<std::uint32_t> focusWindowOf(const X11Connection& connection);
 // window inside it, which an application may move the focus between. None
 // when the window is gone or the server did not answer. Any thread.
 std::optional<std::uint32_t> topLevelWindowOf(const X11Connection& connection, std::uint32_t window);
+// topLevelWindowOf() asked over X11Connection::shared(): none also where
+// there is no desktop session. Any thread.
+std::optional<std::uint32_t> applicationWindowOf(std::uint32_t window);
 // Whether two windows are one application window, or lie inside one (see
 // topLevelWindowOf()); true where there is no desktop session to tell. Any
 // thread.

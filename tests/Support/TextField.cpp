@@ -195,6 +195,15 @@ void ForeignTextField::focusField()
     expectAnswer("focused", "focusing the field");
 }
 
+xcb_window_t ForeignTextField::focusChildWindow()
+{
+    send("focus-child");
+    const std::string answer = nextLine();
+    if (!answer.starts_with("focused-child "))
+        throw std::runtime_error("the text field process said \"" + answer + "\" instead of focusing a child window");
+    return static_cast<xcb_window_t>(std::stoul(answer.substr(14)));
+}
+
 void ForeignTextField::copySample()
 {
     startCopyingSample();

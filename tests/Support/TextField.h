@@ -148,6 +148,10 @@ public:
     void paste();
     // Gives the field the keyboard focus, as a user's click into it would.
     void focusField();
+    // Moves the keyboard focus from the field's top-level window to a window
+    // of the field's own inside it, as GTK moves it to a small focus window
+    // once it has handled the window manager's focus; tells that window.
+    xcb_window_t focusChildWindow();
 
     // Makes the process own the primary selection with `text`, as a user
     // selecting text there would; what the selection holds as plain text.

@@ -61,7 +61,10 @@
 // - "clipboard" and "selection": answer "format <type> <hex>" for each MIME
 //   type the clipboard or the primary selection offers, then "end";
 // - "focus-field": gives the field the keyboard focus, as a user's click into
-//   it would, then answers "focused" once it has it.
+//   it would, then answers "focused" once it has it;
+// - "focus-child": gives the field an X window of its own inside the
+//   top-level window and moves the X input focus there, as GTK moves it to a
+//   small focus window of its own, then answers "focused-child <window id>".
 
 #include "Platform/Clipboard/QtSelectionEvents.h"
 #include "Support/SampleClipboard.h"
@@ -352,6 +355,13 @@ void answer(QPlainTextEdit& field, Paster& paster, const QByteArray& command)
         field.setFocus(Qt::MouseFocusReason);
         field.activateWindow();
         whenFocused(field, [] { say("focused"); });
+    } else if (command == "focus-child") {
+        xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        // Keys reaching the field's own window still go to Qt's focus widget.
+        const auto child = static_cast<xcb_window_t>(field.winId());
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, child, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        say("focused-child " + QByteArray::number(child));
     }
 }
 

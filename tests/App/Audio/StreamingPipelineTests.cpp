@@ -69,7 +69,7 @@ protected:
     {
         pipeline = std::make_unique<StreamingPipeline>(
             std::make_unique<QEL::EnergyVAD>(vadThreshold, silenceDurationMs), engine, makeProcessor(effects), inserter,
-            [this] { return std::optional<std::uint32_t>(activeWindow.load()); });
+            [this] { return std::optional<std::uint32_t>(activeWindow.load()); }, applicationOf);
         callbacks.install(*pipeline);
     }
 
@@ -101,6 +101,10 @@ protected:
         std::make_shared<QEL::Testing::RecordingCommandEffects>();
     RecordedCallbacks callbacks;
     std::atomic<std::uint32_t> activeWindow = 1;
+    // Each window its own application window, of one program.
+    StreamingPipeline::ApplicationLookup applicationOf = [](std::uint32_t window) {
+        return QEL::ApplicationWindow{window, 100};
+    };
     std::unique_ptr<StreamingPipeline> pipeline;
 };
 
@@ -488,17 +492,28 @@ TEST_F(StreamingPipelineTest, ASlowInsertionHoldsUpNoTranscriptionAndEachTextNam
 // notes the window each text was for.
 class WaitingInserter : public GatedInserter {
 public:
-    bool insertUtterance(const QEL::UtteranceText& text, std::optional<std::uint32_t> window) override
+    bool insertUtterance(const QEL::UtteranceText& text, const QEL::SaidInto& saidInto) override
     {
         text();
+        {
+            std::lock_guard lock(windowsMutex_);
+            othersWaiting_ = saidInto.othersWaiting;
+        }
         isWaiting_ = true;
         waitUntilOpen();
         RecordingInserter::insert(text());
         std::lock_guard lock(windowsMutex_);
-        windows_.push_back(window);
+        windows_.push_back(saidInto.window);
         return true;
     }
     bool isWaiting() const { return isWaiting_; }
+    // Whether something for another application window waits behind the
+    // text waiting now.
+    bool othersWaiting() const
+    {
+        std::lock_guard lock(windowsMutex_);
+        return othersWaiting_.stop_requested();
+    }
     std::vector<std::optional<std::uint32_t>> windows() const
     {
         std::lock_guard lock(windowsMutex_);
@@ -509,6 +524,7 @@ private:
     std::atomic<bool> isWaiting_ = false;
     mutable std::mutex windowsMutex_;
     std::vector<std::optional<std::uint32_t>> windows_;
+    std::stop_token othersWaiting_;
 };
 
 TEST_F(StreamingPipelineTest, AnInserterAskingAgainAfterAWaitGetsTheUtterancesForItsWindowThatCameMeanwhile)
@@ -551,6 +567,45 @@ TEST_F(StreamingPipelineTest, AnInserterAskingAgainAfterAWaitGetsTheUtterancesFo
     std::lock_guard lock(effects->mutex);
     EXPECT_THAT(effects->presses,
                 ElementsAre(QEL::Testing::RecordingCommandEffects::KeyPress{QEL::Key::returnKey, {}}));
+}
+
+// The application moves the focus to a window of its own inside its
+// application window (as GTK does) while a text waits: the next one joins it,
+// a space apart, and does not make it give way; one said into another
+// application window does.
+TEST_F(StreamingPipelineTest, TextsForAnApplicationWindowGoTogetherWhicheverOfItsWindowsHasTheFocus)
+{
+    const auto waiting = std::make_shared<WaitingInserter>();
+    inserter = waiting;
+    applicationOf = [](std::uint32_t window) { return QEL::ApplicationWindow{window == 3 ? 1 : window, 100}; };
+    build();
+    const std::shared_ptr<void> openedAtTheEnd(nullptr, [&](void*) { waiting->open(); });
+    for (const char* text : {"alpha", "bravo", "charlie"})
+        engine->script({text});
+    int frame = 0;
+    const auto utterance = [&] {
+        speak(frame + 1, frame + 2);
+        pause(4);
+        frame += 2;
+        ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+    };
+    pipeline->start(1);
+    utterance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!waiting->isWaiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    activeWindow = 3;
+    utterance();
+    EXPECT_FALSE(waiting->othersWaiting());
+    activeWindow = 2;
+    utterance();
+    EXPECT_TRUE(waiting->othersWaiting());
+    pipeline->stop();
+    waiting->open();
+    waitUntilIdle();
+
+    EXPECT_THAT(inserter->texts(), ElementsAre("Alpha Bravo", "Charlie"));
+    EXPECT_THAT(waiting->windows(), ElementsAre(1u, 2u));
 }
 
 TEST_F(StreamingPipelineTest, FrameStatisticsAreLoggedEveryTwentiethActiveFrame)

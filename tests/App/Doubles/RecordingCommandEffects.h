@@ -22,16 +22,18 @@ public:
         bool operator==(const Paste&) const = default;
     };
 
-    void pressKey(Key key, ModifierFlags flags, std::optional<std::uint32_t>) override {
+    void pressKey(Key key, ModifierFlags flags, const SaidInto&) override
+    {
         std::lock_guard lock(mutex);
         presses.push_back({key, flags});
     }
-    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay,
-                   std::optional<std::uint32_t>) override {
+    void pasteText(const std::string& text, std::chrono::milliseconds restoreDelay, const SaidInto&) override
+    {
         std::lock_guard lock(mutex);
         pastes.push_back({text, restoreDelay});
     }
-    void stopDictation() override {
+    void stopDictation() override
+    {
         std::lock_guard lock(mutex);
         ++stopRequests;
     }

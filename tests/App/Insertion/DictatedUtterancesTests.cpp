@@ -91,6 +91,27 @@ TEST_P(DictatedUtterances, ComingBackToAWindowContinuesItsTextASpaceApart)
     sayInto(other, "Next", "Hi SamNext");
 }
 
+// The field's application moves the keyboard focus from its top-level window
+// to a window of its own inside it between two utterances, as GTK does once
+// it has handled the window manager's focus: the second continues the first,
+// a space apart, as in the history.
+TEST_P(DictatedUtterances, TheFocusMovingInsideTheApplicationWindowContinuesItsTextASpaceApart)
+{
+    Testing::Dictation dictation(inserter());
+    dictation.start();
+    dictation.say("Dana called.");
+    ASSERT_TRUE(field->waitForText("Dana called.")) << field->text();
+    const xcb_window_t inside = field->focusChildWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == inside; }));
+    dictation.say("see you");
+    dictation.stop();
+    ASSERT_TRUE(dictation.waitUntilInserted());
+
+    EXPECT_EQ(dictation.history(), "Dana called. See you");
+    EXPECT_TRUE(field->waitForText(dictation.history())) << field->text();
+    TestSupport::saveScreenshot(mode(), field->window());
+}
+
 // The X server gives the next program's window the number of the window that
 // closed: that window has had nothing, and its text starts afresh.
 TEST_P(DictatedUtterances, TheNextProgramsWindowStartsAfreshThoughItHasTheClosedOnesNumber)

@@ -163,10 +163,10 @@ TEST_F(KeystrokeInsertion, AnUtteranceIsTypedOnlyIntoTheWindowItWasSaidInto)
 {
     KeystrokeInserter inserter;
     const xcb_window_t saidInto = field->window();
-    TestSupport::runOnWorkerThread([&] { EXPECT_TRUE(inserter.insertUtterance([] { return "U1"; }, saidInto)); });
+    TestSupport::runOnWorkerThread([&] { EXPECT_TRUE(inserter.insertUtterance([] { return "U1"; }, {saidInto})); });
     ASSERT_TRUE(field->waitForText("U1"));
     TestSupport::ForeignTextField other; // takes the focus
-    TestSupport::runOnWorkerThread([&] { EXPECT_FALSE(inserter.insertUtterance([] { return " U2"; }, saidInto)); });
+    TestSupport::runOnWorkerThread([&] { EXPECT_FALSE(inserter.insertUtterance([] { return " U2"; }, {saidInto})); });
     settle();
     EXPECT_EQ(field->text(), "U1");
     EXPECT_EQ(other.text(), "");

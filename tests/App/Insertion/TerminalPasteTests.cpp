@@ -3,6 +3,7 @@
 // clipboard and primary selection must come back afterwards.
 
 #include "App/Insertion/PasteInserter.h"
+#include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
 
@@ -10,6 +11,7 @@
 #include "InsertionTest.h"
 #include "Support/Screenshot.h"
 #include "Support/TerminalEmulator.h"
+#include "Support/TestWindow.h"
 #include "Support/Waiting.h"
 
 #include <QAbstractNativeEventFilter>
@@ -122,6 +124,42 @@ TEST_F(StoppedTerminalPaste, AGnomeTerminalStoppedAtItsFirstReadGetsEveryUtteran
     EXPECT_TRUE(stop.stopped());
     ASSERT_TRUE(dictation.waitUntilInserted());
     EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardText() == "USERCLIP"; }));
+}
+
+// gnome-terminal activated while stopped: its top-level window has the focus
+// until it runs and moves the focus to a window of its own inside, so that an
+// utterance transcribed before that and one after go to two windows of its
+// application window, and arrive a space apart, as in the history.
+TEST_F(StoppedTerminalPaste, AGnomeTerminalActivatedWhileStoppedGetsItsUtterancesASpaceApart)
+{
+    field->copyText("USERCLIP");
+    const TerminalEmulator terminal(TerminalEmulator::Program::gnomeTerminal);
+    const std::optional<std::uint32_t> terminalWindow = Platform::activeWindow();
+    ASSERT_TRUE(terminalWindow);
+    TestSupport::activateWindow(field->window());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() == field->window(); }));
+    kill(terminal.processId(), SIGSTOP);
+    TestSupport::activateWindow(*terminalWindow);
+    std::optional<std::uint32_t> focusedWhileStopped;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        focusedWhileStopped = Platform::focusWindow();
+        return focusedWhileStopped && Platform::sameApplicationWindow(*focusedWhileStopped, *terminalWindow);
+    }));
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(dictation.pipeline().waitUntilIdle(std::chrono::seconds(15)));
+    kill(terminal.processId(), SIGCONT);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return Platform::focusWindow() != focusedWhileStopped; }))
+        << "gnome-terminal keeps the focus on its top-level window";
+    dictation.say("U2");
+    dictation.stop();
+
+    EXPECT_TRUE(terminal.waitForReceived("U1 U2")) << "received: " << shownAsHex(terminal.received());
+    TestSupport::saveScreenshot("pasted");
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2");
     EXPECT_TRUE(TestSupport::waitUntil([&] { return field->clipboardText() == "USERCLIP"; }));
 }
 

@@ -141,6 +141,82 @@ INSTANTIATE_TEST_SUITE_P(Dictations, UtterancesWaitingForAWindow,
                                          Dictating{"ARecordingEach", true, "U1U2U3", "U4U5U6"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The user glances at another window and comes back while the utterances
+// after the first wait: they join its text, which the application, busy at
+// its paste key, has not read yet, or, once it has read it, wait for its hold,
+// which the application, stopped meanwhile, cannot end before the user is
+// back. Either way the first window gets them all once and in order, and the
+// other window nothing.
+class AGlanceAtAnotherWindow : public WaitingUtterances, public testing::WithParamInterface<bool> {};
+
+TEST_P(AGlanceAtAnotherWindow, WhileUtterancesWaitLosesNothing)
+{
+    const bool readFirst = GetParam();
+    ForeignTextField saidInto(readFirst ? 0ms : 4000ms);
+    ForeignTextField glancedAt;
+    focus(saidInto.window());
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    if (readFirst)
+        ASSERT_TRUE(saidInto.waitForText("U1", 15s)) << saidInto.text();
+    else
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !saidInto.keyPresses().empty(); }));
+    for (const char* text : {"U2", "U3", "U4", "U5", "U6"})
+        dictation.say(text);
+    ASSERT_TRUE(dictation.pipeline().waitUntilIdle(15s));
+    if (readFirst)
+        saidInto.stop();
+    focus(glancedAt.window());
+    TestSupport::saveScreenshot("glanced");
+    TestSupport::waitUntil([] { return false; }, 500ms);
+    focus(saidInto.window());
+    if (readFirst)
+        saidInto.resume();
+    dictation.stop();
+    ASSERT_TRUE(dictation.waitUntilInserted());
+
+    EXPECT_TRUE(saidInto.waitForText("U1 U2 U3 U4 U5 U6", 15s)) << saidInto.text();
+    TestSupport::saveScreenshot("back", saidInto.window());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3 U4 U5 U6");
+    EXPECT_EQ(glancedAt.text(), "");
+    EXPECT_TRUE(glancedAt.keyPresses().empty());
+    EXPECT_EQ(textsPastedNowhere(), "");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, AGlanceAtAnotherWindow, testing::Bool(),
+                         [](const auto& info) { return info.param ? "ForTheHold" : "JoiningAnUnreadText"; });
+
+// While utterances wait for the first window, the user turns to another and
+// dictates there: that one goes there at once, without waiting for the first
+// window's turn, and what waited for the first goes nowhere.
+TEST_F(WaitingUtterances, DictatingIntoAnotherWindowWhileUtterancesWaitIsNotHeldUp)
+{
+    // Stopped in the middle of its paste, after a first read: the utterance
+    // after the first cannot join it, and waits.
+    ForeignTextField stopped(0ms, ForeignTextField::SecondRead{8s, true});
+    ForeignTextField turnedTo;
+    focus(stopped.window());
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !stopped.reads().empty(); }));
+    dictation.say("U2");
+    ASSERT_TRUE(dictation.pipeline().waitUntilIdle(15s));
+    focus(turnedTo.window());
+    dictation.say("U3");
+    dictation.stop();
+
+    EXPECT_TRUE(turnedTo.waitForText("U3", 10s)) << turnedTo.text();
+    TestSupport::saveScreenshot("turned", turnedTo.window());
+    EXPECT_EQ(textsPastedNowhere(), " U2");
+    EXPECT_TRUE(stopped.waitForText("U1", 20s)) << stopped.text();
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
 // The user turns to another window right after the first text is lent, before
 // its key: the key goes to neither window, and neither do the utterances
 // after it, said into the first.

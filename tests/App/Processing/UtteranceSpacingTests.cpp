@@ -62,12 +62,15 @@ TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
             spacing.typed(text, place);
         return spaced;
     };
-    const InsertionPlace editor{1, 10, 100};
-    const InsertionPlace mail{1, 20, 200};
-    const InsertionPlace unknownWindow{1, std::nullopt, std::nullopt};
+    const InsertionPlace editor{1, 10, {10, 100}};
+    // The focus moves to a window inside the editor's application window, as
+    // GTK moves it to a focus window of its own.
+    const InsertionPlace editorsFocusWindow{1, 11, {10, 100}};
+    const InsertionPlace mail{1, 20, {20, 200}};
+    const InsertionPlace unknownWindow{1, std::nullopt, {}};
 
     EXPECT_EQ(inserted("Send the report to Dana.", editor), "Send the report to Dana.");
-    EXPECT_EQ(inserted("Also remind her.", editor), " Also remind her.");
+    EXPECT_EQ(inserted("Also remind her.", editorsFocusWindow), " Also remind her.");
     EXPECT_EQ(inserted(", please", editor), ", please");
     // Another window starts afresh; coming back continues where the
     // recording left that window.
@@ -86,11 +89,11 @@ TEST(UtteranceSpacing, ARecordingsUtterancesAreKeptApartInOneWindowOnly)
     EXPECT_EQ(inserted("", editor), "");
     EXPECT_EQ(inserted("still", editor), " still");
     // A new recording starts afresh in every window.
-    EXPECT_EQ(inserted("New recording", InsertionPlace{2, 10, 100}), "New recording");
-    EXPECT_EQ(inserted("Dear Dana", InsertionPlace{2, 20, 200}), "Dear Dana");
+    EXPECT_EQ(inserted("New recording", InsertionPlace{2, 10, {10, 100}}), "New recording");
+    EXPECT_EQ(inserted("Dear Dana", InsertionPlace{2, 20, {20, 200}}), "Dear Dana");
     // The editor closes, and the server gives its number to a window of the
     // next program: that window has had nothing.
-    EXPECT_EQ(inserted("Fresh", InsertionPlace{2, 10, 300}), "Fresh");
+    EXPECT_EQ(inserted("Fresh", InsertionPlace{2, 10, {10, 300}}), "Fresh");
     // Where the window cannot be told, the recording's utterances still meet.
     EXPECT_EQ(inserted("One", unknownWindow), "One");
     EXPECT_EQ(inserted("two", unknownWindow), " two");

@@ -383,12 +383,16 @@ TEST_P(QuittingWhileAPasteWaits, EveryUtteranceIsKept)
     ASSERT_TRUE(waitUntil([&] { return !stopped.reads().empty(); }));
     setAnswer("more words");
     speak();
+    ASSERT_TRUE(waitForTranscriptions(2));
+    settle(); // its paste is waiting
     speak();
     state->stopRecording();
     state->finishSavingSession();
 
     ASSERT_EQ(history.loadAll().size(), 1u);
     EXPECT_EQ(history.loadAll()[0].text, savedText);
+    EXPECT_THAT(debugLog.messages(), Contains("Not pasting the text: the application is quitting, so it went "
+                                              "nowhere (the history has it): ' More words'"));
     EXPECT_THAT(debugLog.messages(), Contains("Not inserting the text: the application is quitting"));
 }
 

@@ -40,10 +40,12 @@ bool staysOn(const FocusWatch& watch)
 
 } // namespace
 
-// The focus moving to a window inside the watched one's application window is
-// no reason to stop; the user activating another application's window is,
-// and so is the watched window's end.
-TEST_F(FocusWatchOnDesktop, StopsOnceKeysGoToAnotherApplicationWindow)
+// A glance at another application's window and back is no reason to stop
+// while being away does not count yet, and the focus moving to a window inside
+// the watched one's application window never is; once being away counts, the
+// user activating another application's window is, and so is the watched
+// window's end.
+TEST_F(FocusWatchOnDesktop, StopsOnceKeysGoToAnotherApplicationWindowWhileThatCounts)
 {
     const TestWindow watched("qel-watched", "QelWatched");
     const TestWindow other("qel-other", "QelOther");
@@ -55,7 +57,12 @@ TEST_F(FocusWatchOnDesktop, StopsOnceKeysGoToAnotherApplicationWindow)
     xcb_map_window(connection.raw(), inside);
     connection.sync();
 
-    const FocusWatch watch(watched.id());
+    std::stop_source awayCounts;
+    const FocusWatch watch(watched.id(), awayCounts.get_token());
+    focus(other);
+    EXPECT_TRUE(staysOn(watch)) << "being away does not count yet";
+    focus(watched);
+    awayCounts.request_stop();
     EXPECT_TRUE(staysOn(watch));
     xcb_set_input_focus(connection.raw(), XCB_INPUT_FOCUS_PARENT, inside, XCB_CURRENT_TIME);
     connection.sync();
@@ -68,30 +75,42 @@ TEST_F(FocusWatchOnDesktop, StopsOnceKeysGoToAnotherApplicationWindow)
 
     auto closing = std::make_unique<TestWindow>("qel-closing", "QelClosing");
     focus(*closing);
-    const FocusWatch closingWatch(closing->id());
+    const FocusWatch closingWatch(closing->id(), awayCounts.get_token());
     EXPECT_TRUE(staysOn(closingWatch));
     closing.reset();
     EXPECT_TRUE(TestSupport::waitUntil([&] { return closingWatch.token().stop_requested(); }));
 }
 
-// A window that keys do not reach when the watch starts stops it at once; the
-// stop given stops it too; a watch of no window stops only when asked.
-TEST_F(FocusWatchOnDesktop, StopsAtOnceWithoutTheFocusAndWhenAsked)
+// A window that keys do not reach stops the watch as soon as that counts,
+// whether from the start or later; the stop given stops it too; a watch of no
+// window, or one for which being away can never count, stops only when asked.
+TEST_F(FocusWatchOnDesktop, StopsAsSoonAsBeingAwayCountsAndWhenAsked)
 {
     const TestWindow focused("qel-focused", "QelFocused");
     const TestWindow unfocused("qel-unfocused", "QelUnfocused");
     focusAfter(unfocused, focused);
-    const FocusWatch withoutFocus(unfocused.id());
-    EXPECT_TRUE(withoutFocus.token().stop_requested());
-    EXPECT_TRUE(withoutFocus.hasLeft());
+    std::stop_source counting;
+    counting.request_stop();
+    const FocusWatch countingFromTheStart(unfocused.id(), counting.get_token());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return countingFromTheStart.token().stop_requested(); }));
+    EXPECT_TRUE(countingFromTheStart.hasLeft());
+
+    std::stop_source countingLater;
+    const FocusWatch watch(unfocused.id(), countingLater.get_token());
+    EXPECT_TRUE(staysOn(watch));
+    countingLater.request_stop();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return watch.token().stop_requested(); }));
+
+    const FocusWatch neverCounting(unfocused.id(), std::stop_token());
+    EXPECT_TRUE(staysOn(neverCounting));
 
     for (const std::optional<std::uint32_t> window :
          {std::optional<std::uint32_t>(focused.id()), std::optional<std::uint32_t>()}) {
         std::stop_source quitting;
-        const FocusWatch watch(window, quitting.get_token());
-        EXPECT_TRUE(staysOn(watch));
+        const FocusWatch quittingWatch(window, counting.get_token(), quitting.get_token());
+        EXPECT_TRUE(staysOn(quittingWatch));
         quitting.request_stop();
-        EXPECT_TRUE(watch.token().stop_requested());
-        EXPECT_FALSE(watch.hasLeft());
+        EXPECT_TRUE(quittingWatch.token().stop_requested());
+        EXPECT_FALSE(quittingWatch.hasLeft());
     }
 }
