@@ -2,8 +2,8 @@
 
 #include "Platform/Clipboard/ClipboardMode.h"
 #include "Platform/Clipboard/ClipboardReader.h"
+#include "Platform/Clipboard/LoanTimer.h"
 #include "Platform/Clipboard/QtSelectionEvents.h"
-#include "Platform/Desktop/ProcessActivity.h"
 #include "Platform/Log/Log.h"
 
 #include <QCoreApplication>
@@ -55,7 +55,12 @@ LoanOffice& LoanOffice::shared()
     return *office_;
 }
 
-LoanOffice::LoanOffice(QCoreApplication& application) : QObject(&application)
+LoanOffice::LoanOffice(QCoreApplication& application)
+    : QObject(&application), holdClock_({.context = *this,
+                                         .windowWatch = windowWatch_,
+                                         .readWindowEventsSoon = [this] { readWindowEventsSoon(); },
+                                         .ran = [this](const std::shared_ptr<LoanState>& loan) { endIfDone(loan); },
+                                         .targetGone = [this](const std::shared_ptr<LoanState>& loan) { end(loan); }})
 {
     watchClipboardReaders();
     // Queued, so that a loan taking a selection has recorded its text first.
@@ -130,20 +135,17 @@ void LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loa
     lending.text = text;
 }
 
+// The target's window is watched while a loan to it is out: the loan ends
+// when its window is destroyed.
 void LoanOffice::watchTarget(const std::shared_ptr<LoanState>& loan)
 {
     WindowWatch* watch = windowWatch();
-    if (!watch || !loan->target.window) {
-        loan->markRunning();
-        return;
+    bool windowThere = false;
+    if (watch && loan->target.window) {
+        windowThere = watch->watch(*loan->target.window);
+        readWindowEventsSoon();
     }
-    if (watch->watch(*loan->target.window))
-        loan->pingWindow = watch->pingableWindow(*loan->target.window);
-    if (loan->pingWindow)
-        pingIfDue(loan);
-    else
-        loan->markRunning();
-    readWindowEventsSoon();
+    holdClock_.start(loan, windowThere);
 }
 
 void LoanOffice::expectPaste(LoanState& loan)
@@ -215,8 +217,9 @@ void LoanOffice::noteRequest(Selection selection, const std::optional<pid_t>& re
         this,
         [this, selection, reader] {
             for (const std::shared_ptr<LoanState>& loan : readingBy(selection, reader)) {
-                pingIfDue(loan);
-                later(loan, ClipboardLoan::quietTime, &LoanOffice::endIfDone);
+                holdClock_.pingIfDue(loan);
+                laterIfNotOver(*this, loan, ClipboardLoan::quietTime,
+                               [this](const std::shared_ptr<LoanState>& alive) { endIfDone(alive); });
             }
         },
         Qt::QueuedConnection);
@@ -233,21 +236,7 @@ void LoanOffice::keyIsOut(const std::shared_ptr<LoanState>& loan, std::chrono::m
         return;
     }
     loan->keyIsOut = true;
-    loan->keyOutAt = Clock::now();
-    if (loan->pingWindow)
-        pingIfDue(loan);
-    else
-        lookAtTarget(loan);
-}
-
-void LoanOffice::pingIfDue(const std::shared_ptr<LoanState>& loan)
-{
-    WindowWatch* watch = windowWatch();
-    if (!watch || !loan->pingWindow || loan->pingSentAt || loan->isOver())
-        return;
-    watch->ping(*loan->pingWindow);
-    readWindowEventsSoon();
-    loan->pingSentAt = Clock::now();
+    holdClock_.keyIsOut(loan);
 }
 
 void LoanOffice::readWindowEvents()
@@ -266,92 +255,11 @@ void LoanOffice::readWindowEvents()
             if (event.kind == WindowWatch::Event::Kind::destroyed) {
                 if (loan->target.window == event.window)
                     end(loan);
-            } else if (loan->pingSentAt && loan->pingWindow == event.window) {
-                answered(loan);
+            } else {
+                holdClock_.answered(loan, event.window);
             }
         }
     }
-}
-
-// Events reach an application in order: a ping answered shows that it has
-// handled what came before it, the selection's new owner at the loan, and its
-// requests. It ran from its last answer (or its key) until now when it
-// answered promptly; after a late answer, only until the ping went out: while
-// the ping waited it may have been stopped or hung.
-void LoanOffice::answered(const std::shared_ptr<LoanState>& loan)
-{
-    const Clock::time_point sentAt = *std::exchange(loan->pingSentAt, std::nullopt);
-    const Clock::time_point now = Clock::now();
-    loan->markRunning();
-    if (loan->keyIsOut) {
-        const Clock::time_point runningSince = std::max(loan->lastAnswer.value_or(loan->keyOutAt), loan->keyOutAt);
-        const Clock::time_point ranUntil = now - sentAt <= ClipboardLoan::promptAnswerTime ? now : sentAt;
-        if (ranUntil > runningSince)
-            loan->ranFor += ranUntil - runningSince;
-    }
-    loan->lastAnswer = now;
-    if (loan->lastRequest && sentAt >= *loan->lastRequest)
-        loan->answeredAfterRequest = true;
-    if (!loan->keyIsOut)
-        return;
-    endIfDone(loan);
-    later(loan, ClipboardLoan::lookInterval, &LoanOffice::pingIfDue);
-}
-
-// A target that cannot be pinged: its process ran over the time since the
-// last look unless the scheduler tells it stopped or starved (see
-// ranBetween()); where its process cannot be told, it is taken to have run.
-// An idle process runs: it would handle an event at once, once the X server
-// hands it on, so the time counts only when the server has answered a round
-// trip sent within it too.
-void LoanOffice::lookAtTarget(const std::shared_ptr<LoanState>& loan)
-{
-    std::optional<ProcessActivity> activity;
-    if (loan->target.process) {
-        activity = processActivity(*loan->target.process);
-        if (!activity) {
-            end(loan); // gone, and its windows with it
-            return;
-        }
-    }
-    const Clock::time_point now = Clock::now();
-    const bool serverAnswered = serverAnsweredSinceLastLook(*loan);
-    if (loan->lastLook) {
-        const Clock::duration since = now - *loan->lastLook;
-        if (serverAnswered && (!activity || ranBetween(*loan->lastActivity, *activity, since)))
-            loan->ranFor += since;
-    }
-    loan->lastActivity = activity;
-    loan->lastLook = now;
-    endIfDone(loan);
-    later(loan, ClipboardLoan::lookInterval, &LoanOffice::lookAtTarget);
-}
-
-// Whether the round trip sent at the last look, or before when none has
-// come back since, has come back: the server has run since that look. Sends
-// the next one then. Without a display to watch there is no server to wait for.
-bool LoanOffice::serverAnsweredSinceLastLook(LoanState& loan)
-{
-    // Made with the first loan, where there is a display.
-    WindowWatch* watch = windowWatch_ ? &*windowWatch_ : nullptr;
-    if (!watch)
-        return true;
-    const bool answered = loan.serverRoundTrip && watch->roundTripDone(*loan.serverRoundTrip);
-    if (answered || !loan.serverRoundTrip)
-        loan.serverRoundTrip = watch->startRoundTrip();
-    readWindowEventsSoon();
-    return answered;
-}
-
-void LoanOffice::later(const std::shared_ptr<LoanState>& loan, Clock::duration after,
-                       void (LoanOffice::*step)(const std::shared_ptr<LoanState>&))
-{
-    // Precise: a coarse timer may fire early.
-    QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(after), Qt::PreciseTimer, this,
-                       [this, step, weakLoan = std::weak_ptr(loan)] {
-                           if (const std::shared_ptr<LoanState> alive = weakLoan.lock(); alive && !alive->isOver())
-                               (this->*step)(alive);
-                       });
 }
 
 // Ends the loan once the hold has passed and the target's reading has ended;
@@ -362,12 +270,13 @@ void LoanOffice::endIfDone(const std::shared_ptr<LoanState>& loan)
         return;
     if (loan->hasBeenAsked)
         loan->markRead();
-    if (loan->ranFor < ClipboardLoan::holdTime)
+    if (loan->hold.ranFor < ClipboardLoan::holdTime)
         return;
     // A request sent before the last sign has reached Qt, but a busy main
     // thread may not have answered it yet: its answer comes first.
     if (selectionRequestsWaiting()) {
-        later(loan, ClipboardLoan::lookInterval, &LoanOffice::endIfDone);
+        laterIfNotOver(*this, loan, ClipboardLoan::lookInterval,
+                       [this](const std::shared_ptr<LoanState>& alive) { endIfDone(alive); });
         return;
     }
     if (!loan->hasBeenAsked && !loan->selections.empty() && loan->whenOverUnread)
@@ -383,7 +292,7 @@ bool LoanOffice::readingUnderWay(const LoanState& loan) const
     if (!loan.lastRequest)
         return false;
     return Clock::now() < *loan.lastRequest + ClipboardLoan::quietTime ||
-           (loan.pingWindow && !loan.answeredAfterRequest);
+           (loan.hold.pingWindow && !loan.answeredAfterRequest);
 }
 
 void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
@@ -393,8 +302,7 @@ void LoanOffice::end(const std::shared_ptr<LoanState>& loan)
         return;
     loans_.erase(found);
     loan->markOver();
-    if (windowWatch_ && loan->serverRoundTrip)
-        windowWatch_->forgetRoundTrip(*loan->serverRoundTrip);
+    holdClock_.stop(*loan);
     const bool windowStillWatched = std::any_of(
         loans_.begin(), loans_.end(), [&](const auto& other) { return other->target.window == loan->target.window; });
     if (windowWatch_ && loan->target.window && !windowStillWatched) {

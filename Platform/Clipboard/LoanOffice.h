@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clipboard/HoldClock.h"
 #include "Platform/Clipboard/LoanState.h"
 #include "Platform/Desktop/WindowWatch.h"
 
@@ -70,13 +71,6 @@ private:
     void readWindowEvents();
     // After any call on the watch.
     void readWindowEventsSoon();
-    void answered(const std::shared_ptr<LoanState>& loan);
-    void pingIfDue(const std::shared_ptr<LoanState>& loan);
-    void lookAtTarget(const std::shared_ptr<LoanState>& loan);
-    bool serverAnsweredSinceLastLook(LoanState& loan);
-    // Calls `step` with the loan `after` from now, if it is not over by then.
-    void later(const std::shared_ptr<LoanState>& loan, Clock::duration after,
-               void (LoanOffice::*step)(const std::shared_ptr<LoanState>&));
     void endIfDone(const std::shared_ptr<LoanState>& loan);
     bool readingUnderWay(const LoanState& loan) const;
     void giveBackIfDue();
@@ -87,6 +81,7 @@ private:
     std::optional<WindowWatch> windowWatch_;
     // After the watch, so that it goes first.
     std::unique_ptr<QSocketNotifier> windowEvents_;
+    HoldClock holdClock_;
     static inline QPointer<LoanOffice> office_;
 };
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Platform/Clipboard/ClipboardLoan.h"
-#include "Platform/Desktop/ProcessActivity.h"
+#include "Platform/Clipboard/HoldClock.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -28,34 +27,20 @@ public:
     std::vector<Selection> selections; // those that still hold its text
     // Whether the user's copy has taken the place of its text somewhere.
     bool replaced = false;
-    std::optional<std::uint32_t> pingWindow;
     bool expectingPaste = false; // the target's requests are its reading
     bool keyIsOut = false;
-    Clock::time_point keyOutAt;
 
     // The target's requests since the paste was expected: whether it has
     // asked for the text, and when it last asked for anything (the text, or
     // the forms it is offered in).
     bool hasBeenAsked = false;
     std::optional<Clock::time_point> lastRequest;
-
-    // When the ping out went out: one at a time, the next a look interval
-    // after its answer.
-    std::optional<Clock::time_point> pingSentAt;
-    std::optional<Clock::time_point> lastAnswer;
     // Whether it has answered a ping sent after its last request: it has
     // gone back to its events with the answer.
     bool answeredAfterRequest = false;
 
-    // How long the target has been seen running since its key.
-    Clock::duration ranFor{};
-    // For a target that cannot be pinged: when it was last looked at, what
-    // its process was doing then, where it can be told, and the round trip to
-    // the X server sent then (the number of its request) while its reply has
-    // not come.
-    std::optional<Clock::time_point> lastLook;
-    std::optional<ProcessActivity> lastActivity;
-    std::optional<unsigned int> serverRoundTrip;
+    // How long the target has run since its key, as the hold clock counts.
+    HoldClock::Hold hold;
 
     // Told the text when the loan is over without the target having asked
     // for it.
@@ -76,7 +61,7 @@ public:
     {
         if (!hasBeenAsked)
             return ClipboardLoan::Reading::notAsked;
-        if (pingWindow && !answeredAfterRequest && Clock::now() - *lastRequest >= ClipboardLoan::quietTime)
+        if (hold.pingWindow && !answeredAfterRequest && Clock::now() - *lastRequest >= ClipboardLoan::quietTime)
             return ClipboardLoan::Reading::notAnswering;
         return ClipboardLoan::Reading::stillAsking;
     }
