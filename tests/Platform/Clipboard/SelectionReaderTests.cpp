@@ -79,17 +79,45 @@ TEST_F(SelectionReaderTest, ReadsEveryFormOfAnotherApplicationAsQtDoes)
     EXPECT_EQ(selected, "selected words");
 }
 
-// Qt sends a large form as one value, read in several replies.
-TEST_F(SelectionReaderTest, ALargeFormComesWhole)
+// Qt sends a large form as one value, read in several replies; the copying
+// client sends it in pieces (INCR).
+TEST_F(SelectionReaderTest, ALargeFormComesWholeAtOnceOrInPieces)
 {
     std::string large;
     for (int line = 0; large.size() < 1'000'000; ++line)
         large += "line " + std::to_string(line) + " of a large copy\n";
-    TestSupport::ForeignTextField field;
-    field.copyText(large);
+    const auto textRead = [&] {
+        const SelectionRead read = readOffTheMainThread(Selection::clipboard);
+        return read.items.empty() ? std::string() : read.items.front().data;
+    };
+    {
+        TestSupport::ForeignTextField field;
+        field.copyText(large);
+        const std::string read = textRead();
+        EXPECT_TRUE(read == large) << "Qt's copy: " << read.size() << " bytes of " << large.size();
+    }
+    TestSupport::CopyingClient copying;
+    copying.startCopying(large);
+    ASSERT_TRUE(copying.waitUntilCopied());
+    const std::string read = textRead();
+    EXPECT_TRUE(read == large) << "the copying client's: " << read.size() << " bytes of " << large.size();
+}
+
+// An owner answering each of its forms 3 s late holds a read up no longer
+// than the limit: the form it sent by then is read, the others given up.
+TEST_F(SelectionReaderTest, AReadGivesUpTheFormsASlowOwnerHasNotSentByTheLimit)
+{
+    TestSupport::CopyingClient slow;
+    ASSERT_TRUE(slow.copyInForms("slow text", 8, 3s));
+    const auto startedAt = std::chrono::steady_clock::now();
     const SelectionRead read = readOffTheMainThread(Selection::clipboard);
-    ASSERT_EQ(read.items.size(), 1u);
-    EXPECT_TRUE(read.items.front().data == large) << read.items.front().data.size() << " bytes of " << large.size();
+    EXPECT_LT(std::chrono::steady_clock::now() - startedAt, Platform::selectionReadLimit + 2s);
+    EXPECT_EQ(read.items, (std::vector<ClipboardItem>{{"text/plain", "slow text"}}));
+    std::vector<std::string> late;
+    for (int form = 2; form <= 8; ++form)
+        late.push_back("application/x-qel-form-" + std::to_string(form));
+    EXPECT_EQ(read.givenUp, late);
+    EXPECT_FALSE(read.formsUnknown);
 }
 
 TEST_F(SelectionReaderTest, AReadGivesUpEveryFormOfAnOwnerThatSendsNone)
@@ -121,9 +149,9 @@ TEST_F(SelectionReaderTest, AnOwnerThatDoesNotRunLeavesItsFormsUnknown)
 
 TEST_F(SelectionReaderTest, AnOwnerWhoseCopyIsNewerThanTheReadRefusesIt)
 {
+    TestSupport::ForeignTextField field;
     const std::uint32_t asOf = serverTimeNow();
     std::this_thread::sleep_for(5ms); // the server's clock moves on
-    TestSupport::ForeignTextField field;
     field.copySample();
     const SelectionRead read = readOffTheMainThread(Selection::clipboard, asOf);
     EXPECT_TRUE(read.items.empty());
@@ -140,4 +168,20 @@ TEST_F(SelectionReaderTest, AnEmptySelectionGivesNothing)
     EXPECT_TRUE(read.items.empty());
     EXPECT_TRUE(read.givenUp.empty());
     EXPECT_FALSE(read.formsUnknown);
+}
+
+// The tests' keeping client, as a clipboard manager, takes the clipboard with
+// a copy of each text another client copies, and never follows its own.
+TEST_F(SelectionReaderTest, TheKeepingClientTakesTheClipboardWithACopyOfWhatWasCopied)
+{
+    TestSupport::CopyingClient keeper(TestSupport::CopyingClient::keepingClipboard);
+    TestSupport::ForeignTextField field;
+    for (const std::string text : {"first copy", "second copy"}) {
+        field.copyText(text);
+        EXPECT_EQ(keeper.nextKept(), text);
+        EXPECT_FALSE(field.ownsClipboard());
+        std::optional<std::string> kept;
+        TestSupport::runOnWorkerThread([&] { kept = Platform::readSelectionText(Selection::clipboard); });
+        EXPECT_EQ(kept, text);
+    }
 }
