@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Clipboard/ClipboardMode.h"
 #include "Platform/Clipboard/QtSelectionEvents.h"
+#include "Platform/Clipboard/SelectionForms.h"
 #include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
 
@@ -16,10 +17,6 @@
 namespace Platform {
 
 namespace {
-
-// Qt offers every image on the clipboard under this type too, made from the
-// image's own types, which are saved anyway.
-const QLatin1String derivedImageType("application/x-qt-image");
 
 // Qt gives up on a form the owner leaves unanswered after five seconds.
 constexpr std::chrono::seconds unansweredForm{4};
@@ -126,7 +123,7 @@ std::vector<ClipboardItem> clipboardContents(Selection selection)
     if (!data)
         return items;
     for (const QString& type : data->formats()) {
-        if (!type.contains('/') || type == derivedImageType)
+        if (!isCopiedType(type.toStdString()))
             continue;
         const auto askedAt = std::chrono::steady_clock::now();
         const QByteArray bytes = data->data(type);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 extern char** environ;
 
@@ -27,6 +28,15 @@ std::string hex(const std::string& text)
 } // namespace
 
 CopyingClient::CopyingClient(Answers answering)
+    : CopyingClient(answering == Answers::everyRequest   ? std::vector<std::string>{}
+                    : answering == Answers::offeredForms ? std::vector<std::string>{"--answer", "offered-forms"}
+                                                         : std::vector<std::string>{"--answer", "form-list"})
+{
+}
+
+CopyingClient::CopyingClient(KeepingClipboard) : CopyingClient(std::vector<std::string>{"--keep-clipboard"}) {}
+
+CopyingClient::CopyingClient(const std::vector<std::string>& options)
 {
     std::array<int, 2> commands{};
     std::array<int, 2> answers{};
@@ -36,16 +46,13 @@ CopyingClient::CopyingClient(Answers answering)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, commands[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, answers[1], STDOUT_FILENO);
-    char program[] = QEL_COPYING_CLIENT_PATH;
-    char answer[] = "--answer";
-    char offeredForms[] = "offered-forms";
-    char formListAlone[] = "form-list";
-    char* arguments[] = {program, nullptr, nullptr, nullptr};
-    if (answering != Answers::everyRequest) {
-        arguments[1] = answer;
-        arguments[2] = answering == Answers::offeredForms ? offeredForms : formListAlone;
-    }
-    const int failed = posix_spawn(&process_, program, &actions, nullptr, arguments, environ);
+    std::vector<std::string> words{QEL_COPYING_CLIENT_PATH};
+    words.insert(words.end(), options.begin(), options.end());
+    std::vector<char*> arguments;
+    for (std::string& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    const int failed = posix_spawn(&process_, arguments.front(), &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(commands[0]);
     close(answers[1]);
@@ -86,12 +93,26 @@ void CopyingClient::copyWhenRead(const std::string& text, Stamp stamp, bool ever
          (everyTime ? "always " : "once ") + hex(text));
 }
 
+bool CopyingClient::copyInForms(const std::string& text, int forms, std::chrono::milliseconds answerAfter)
+{
+    send("copy-in-forms " + std::to_string(forms) + ' ' + std::to_string(answerAfter.count()) + ' ' + hex(text));
+    return waitUntilCopied();
+}
+
 bool CopyingClient::waitUntilCopied()
 {
     const std::string answer = nextLine();
     if (answer != "copied" && answer != "refused")
         throw std::runtime_error("the copying client said \"" + answer + "\" instead of copying");
     return answer == "copied";
+}
+
+std::string CopyingClient::nextKept()
+{
+    const std::string answer = nextLine();
+    if (!answer.starts_with("kept "))
+        throw std::runtime_error("the copying client said \"" + answer + "\" instead of keeping a copy");
+    return QByteArray::fromHex(QByteArray::fromStdString(answer.substr(5))).toStdString();
 }
 
 std::string CopyingClient::nextLine()

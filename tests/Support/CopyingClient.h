@@ -5,13 +5,15 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
 // A plain X client in a process of its own (qel-test-copying-client) that
 // copies texts when told and answers the requests for them at once, as a
-// small clipboard tool does. The constructor starts it; the destructor ends
-// it.
+// small clipboard tool does, or later as told. It may keep the clipboard
+// instead, as a clipboard manager does. The constructor starts it; the
+// destructor ends it.
 class CopyingClient {
 public:
     // How a copy is stamped: with the server's time as the copy is made, or
@@ -31,24 +33,46 @@ public:
 
     // Throws std::runtime_error when it did not start in time.
     explicit CopyingClient(Answers answering = Answers::everyRequest);
+
+    // Keeps the clipboard, as a clipboard manager does: whenever another
+    // client takes it, the client reads that one's text and takes the
+    // clipboard itself with the same text, answering requests for it at once.
+    struct KeepingClipboard {};
+    static constexpr KeepingClipboard keepingClipboard{};
+    explicit CopyingClient(KeepingClipboard);
+
     ~CopyingClient();
     CopyingClient(const CopyingClient&) = delete;
     CopyingClient& operator=(const CopyingClient&) = delete;
 
     // Asks for `text` to be copied `after` from now, the client's requests
     // answered meanwhile. Returns at once, so that the caller can be busy
-    // while the user copies. Any thread.
+    // while the user copies. Any thread. A text over 64 KiB is sent in pieces
+    // (INCR), as the selection protocol asks of large forms.
     void startCopying(const std::string& text, std::chrono::microseconds after = {});
     // Asks for `text` to be copied right after the client has next answered a
     // request for its text (or after every one), as a user copying while the
     // clipboard is read.
     void copyWhenRead(const std::string& text, Stamp stamp, bool everyTime = false);
+    // Copies `text` at once in `forms` forms: UTF8_STRING holding the text,
+    // then "application/x-qel-form-2" and on, each holding the text followed
+    // by " (form <n>)". Each request for one of them is answered
+    // `answerAfter` after it came, the others answered meanwhile, as an
+    // office program rendering a large selection in many forms does. Tells
+    // whether it took the clipboard.
+    bool copyInForms(const std::string& text, int forms, std::chrono::milliseconds answerAfter);
     // Whether the copy asked for first and not waited for yet took the
     // clipboard: the server refuses one stamped older than the clipboard's
     // last change. Waiting processes the Qt events of the calling thread.
     bool waitUntilCopied();
 
+    // The text a keeping client took the clipboard with next, once it has.
+    // Throws std::runtime_error when it did not in time.
+    std::string nextKept();
+
 private:
+    explicit CopyingClient(const std::vector<std::string>& options);
+
     void send(const std::string& command);
     std::string nextLine();
 

@@ -1,13 +1,22 @@
 // qel-test-copying-client: a plain X client, no toolkit, that copies texts to
 // the clipboard when told and answers every request for them at once, as
-// small clipboard tools do, whatever the request's time.
+// small clipboard tools do, whatever the request's time. A copy is offered as
+// UTF8_STRING and text/plain;charset=utf-8; a form larger than 64 KiB is sent
+// in pieces of that size (INCR), as the protocol asks of large ones.
 //
 // Standard output, one line each: "ready" once it is connected; "copied" or
-// "refused" after each copy, as the server decided.
+// "refused" after each copy, as the server decided; "kept <hex>" after each
+// copy it keeps (see --keep-clipboard).
 // Commands on standard input, one per line:
 // - "copy <us> <hex>": that many microseconds later, its requests answered
 //   meanwhile, takes the clipboard with that text (UTF-8, in hex), stamped
 //   with the server's time then, as a key's event brings it;
+// - "copy-in-forms <forms> <ms> <hex>": takes the clipboard at once with that
+//   text in that many forms, UTF8_STRING holding the text and
+//   "application/x-qel-form-<n>" for n from 2 holding the text followed by
+//   " (form <n>)", and answers each request for one of them that many
+//   milliseconds after it came, its other requests answered meanwhile, as an
+//   office program rendering a large selection in many forms does;
 // - "copy-when-read <now|previous> <once|always> <hex>": takes the clipboard
 //   with that text right after it has next answered a request for its text
 //   (or after every one), stamped with the server's time then, or with the
@@ -17,18 +26,24 @@
 // It refuses a request for a form it does not offer; with "--answer
 // offered-forms" it leaves such a request unanswered, as some clipboard tools
 // do, and with "--answer form-list" it tells its forms but leaves every
-// request for one unanswered, as a hung application does. It ends when its
-// input ends.
+// request for one unanswered, as a hung application does. With
+// "--keep-clipboard" it keeps the clipboard, as a clipboard manager does:
+// whenever another client takes it, it reads that client's text
+// (UTF8_STRING, sent whole) and takes the clipboard itself with the same
+// text. It ends when its input ends.
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +53,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Free {
     void operator()(void* pointer) const { std::free(pointer); }
 };
@@ -45,18 +62,40 @@ struct Free {
 template <class T>
 using Owned = std::unique_ptr<T, Free>;
 
-void say(const char* line)
+using Event = Owned<xcb_generic_event_t>;
+
+// Forms larger than this go in pieces of this size.
+constexpr std::size_t incrPiece = 64 * 1024;
+
+void say(const std::string& line)
 {
-    std::puts(line);
+    std::puts(line.c_str());
     std::fflush(stdout);
+}
+
+int nibble(char digit)
+{
+    return digit <= '9' ? digit - '0' : (digit | 0x20) - 'a' + 10;
 }
 
 std::string fromHex(std::string_view hex)
 {
     std::string bytes;
+    bytes.reserve(hex.size() / 2);
     for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
-        bytes += static_cast<char>(std::stoi(std::string(hex.substr(at, 2)), nullptr, 16));
+        bytes += static_cast<char>(nibble(hex[at]) << 4 | nibble(hex[at + 1]));
     return bytes;
+}
+
+std::string toHex(std::string_view bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex += digits[static_cast<unsigned char>(byte) >> 4];
+        hex += digits[static_cast<unsigned char>(byte) & 0xf];
+    }
+    return hex;
 }
 
 class CopyingClient {
@@ -64,7 +103,7 @@ public:
     // The requests it leaves unanswered.
     enum class Ignored { none, otherForms, everyForm };
 
-    explicit CopyingClient(Ignored ignored) : connection_(xcb_connect(nullptr, nullptr)), ignored_(ignored)
+    CopyingClient(Ignored ignored, bool keepsClipboard) : connection_(xcb_connect(nullptr, nullptr)), ignored_(ignored)
     {
         if (xcb_connection_has_error(connection_)) {
             std::fputs("qel-test-copying-client: cannot connect to the X display\n", stderr);
@@ -78,9 +117,13 @@ public:
         clipboard_ = atom("CLIPBOARD");
         targets_ = atom("TARGETS");
         timestamp_ = atom("TIMESTAMP");
+        incr_ = atom("INCR");
         utf8_ = atom("UTF8_STRING");
         plainText_ = atom("text/plain;charset=utf-8");
         stampProperty_ = atom("_QEL_TEST_COPY_TIME");
+        keptProperty_ = atom("_QEL_TEST_KEPT");
+        if (keepsClipboard)
+            watchClipboard();
         xcb_flush(connection_);
     }
 
@@ -92,13 +135,18 @@ public:
     // copy before.
     void copy(const std::string& text, bool stampedNow = true)
     {
-        const xcb_timestamp_t time = stampedNow ? serverTime() : claimedAt_;
-        text_ = text;
-        claimedAt_ = time;
-        xcb_set_selection_owner(connection_, window_, clipboard_, time);
-        const Owned<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
-        say(owner && owner->owner == window_ ? "copied" : "refused");
+        say(claim({{utf8_, text}, {plainText_, text}}, {}, stampedNow) ? "copied" : "refused");
+    }
+
+    // Copies `text` at once in `count` forms, each answered `answerAfter`
+    // after it is asked for.
+    void copyInForms(const std::string& text, int count, std::chrono::milliseconds answerAfter)
+    {
+        std::vector<Form> forms{{utf8_, text}};
+        for (int form = 2; form <= count; ++form)
+            forms.push_back({atom("application/x-qel-form-" + std::to_string(form)),
+                             text + " (form " + std::to_string(form) + ")"});
+        say(claim(std::move(forms), answerAfter, true) ? "copied" : "refused");
     }
 
     // The copy to make once the next request for the text is answered, or
@@ -110,22 +158,57 @@ public:
         copyWhenReadAlways_ = always;
     }
 
+    // Handles what has come, and sends the answers that are due.
     void answerRequests()
     {
-        while (const Owned<xcb_generic_event_t> event{xcb_poll_for_event(connection_)})
-            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
-                answer(*reinterpret_cast<const xcb_selection_request_event_t*>(event.get()));
+        while (!deferred_.empty()) {
+            const Event event = std::move(deferred_.front());
+            deferred_.pop_front();
+            handle(*event);
+        }
+        while (const Event event{xcb_poll_for_event(connection_)})
+            handle(*event);
+        while (!due_.empty() && due_.front().first <= Clock::now()) {
+            const xcb_selection_request_event_t request = due_.front().second;
+            due_.pop_front();
+            answer(request);
+        }
         xcb_flush(connection_);
     }
 
     void answerRequestsFor(std::chrono::microseconds time)
     {
-        const auto until = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < until)
+        const auto until = Clock::now() + time;
+        while (Clock::now() < until)
             answerRequests();
     }
 
+    // How long poll() may wait before an answer is due: -1 for as long as it
+    // takes.
+    int msUntilAnswerDue() const
+    {
+        if (due_.empty())
+            return -1;
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+            0, std::chrono::ceil<std::chrono::milliseconds>(due_.front().first - Clock::now()).count()));
+    }
+
 private:
+    // One form of its copy: the target it is asked for by, and its bytes.
+    struct Form {
+        xcb_atom_t target;
+        std::string bytes;
+    };
+
+    // A large form on its way to a requestor in pieces.
+    struct Transfer {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        xcb_atom_t type;
+        std::string bytes;
+        std::size_t sent = 0;
+    };
+
     xcb_atom_t atom(std::string_view name)
     {
         const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -134,21 +217,87 @@ private:
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-    // The time of a change to its own window, as the server stamps it; the
-    // requests waiting meanwhile are answered.
+    void watchClipboard()
+    {
+        Owned<xcb_xfixes_query_version_reply_t>(xcb_xfixes_query_version_reply(
+            connection_, xcb_xfixes_query_version(connection_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+            nullptr));
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+        if (!xfixes || !xfixes->present) {
+            std::fputs("qel-test-copying-client: the X server lacks XFIXES\n", stderr);
+            std::exit(1);
+        }
+        ownerChanged_ = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+        xcb_xfixes_select_selection_input(connection_, window_, clipboard_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    }
+
+    // Takes the clipboard with `forms`; tells whether the server let it.
+    bool claim(std::vector<Form> forms, std::chrono::milliseconds answerAfter, bool stampedNow)
+    {
+        const xcb_timestamp_t time = stampedNow ? serverTime() : claimedAt_;
+        forms_ = std::move(forms);
+        answerAfter_ = answerAfter;
+        claimedAt_ = time;
+        xcb_set_selection_owner(connection_, window_, clipboard_, time);
+        return owner() == window_;
+    }
+
+    xcb_window_t owner()
+    {
+        const Owned<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr));
+        return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // Waits for the first event that `wanted` takes; the others are handled
+    // meanwhile, but for another client's taking of the clipboard, which is
+    // kept for later so that keeping a copy never starts inside another.
+    template <class Wanted>
+    Event waitFor(Wanted wanted)
+    {
+        xcb_flush(connection_);
+        while (Event event{xcb_wait_for_event(connection_)}) {
+            if (wanted(*event))
+                return event;
+            if (ownerChanged_ && event->response_type == ownerChanged_)
+                deferred_.push_back(std::move(event));
+            else
+                handle(*event);
+        }
+        std::exit(1); // the connection broke
+    }
+
+    // The time of a change to its own window, as the server stamps it.
     xcb_timestamp_t serverTime()
     {
         xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, stampProperty_, XCB_ATOM_INTEGER, 32, 0,
                             nullptr);
-        xcb_flush(connection_);
-        while (const Owned<xcb_generic_event_t> event{xcb_wait_for_event(connection_)}) {
-            const std::uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_PROPERTY_NOTIFY)
-                return reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
-            if (type == XCB_SELECTION_REQUEST)
-                answer(*reinterpret_cast<const xcb_selection_request_event_t*>(event.get()));
-        }
-        std::exit(1); // the connection broke
+        const Event stamp = waitFor([&](const xcb_generic_event_t& event) {
+            const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change.window == window_ &&
+                   change.atom == stampProperty_;
+        });
+        return reinterpret_cast<const xcb_property_notify_event_t*>(stamp.get())->time;
+    }
+
+    void handle(const xcb_generic_event_t& event)
+    {
+        const std::uint8_t type = event.response_type & 0x7f;
+        if (type == XCB_SELECTION_REQUEST)
+            request(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+        else if (type == XCB_PROPERTY_NOTIFY)
+            sendNextPiece(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+        else if (ownerChanged_ && event.response_type == ownerChanged_)
+            keep(reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event));
+    }
+
+    void request(const xcb_selection_request_event_t& request)
+    {
+        if (request.target != targets_ && request.target != timestamp_ && answerAfter_.count() > 0)
+            due_.emplace_back(Clock::now() + answerAfter_, request);
+        else
+            answer(request);
     }
 
     void answer(const xcb_selection_request_event_t& request)
@@ -160,18 +309,21 @@ private:
         notice.selection = request.selection;
         notice.target = request.target;
         notice.property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+        const auto form =
+            std::ranges::find_if(forms_, [&](const Form& offered) { return offered.target == request.target; });
         if (request.target == targets_) {
-            const xcb_atom_t offered[] = {targets_, timestamp_, utf8_, plainText_};
+            std::vector<xcb_atom_t> offered{targets_, timestamp_};
+            for (const Form& each : forms_)
+                offered.push_back(each.target);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, notice.property, XCB_ATOM_ATOM,
-                                32, 4, offered);
+                                32, static_cast<std::uint32_t>(offered.size()), offered.data());
         } else if (request.target == timestamp_) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, notice.property,
                                 XCB_ATOM_INTEGER, 32, 1, &claimedAt_);
         } else if (ignored_ == Ignored::everyForm) {
             return;
-        } else if (request.target == utf8_ || request.target == plainText_) {
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, notice.property, request.target,
-                                8, static_cast<std::uint32_t>(text_.size()), text_.data());
+        } else if (form != forms_.end()) {
+            send(request.requestor, notice.property, *form);
         } else if (ignored_ == Ignored::otherForms) {
             return;
         } else {
@@ -185,10 +337,76 @@ private:
                  whenReadStampedNow_);
     }
 
+    // Puts `form` on the requestor's property, or the mark of one sent in
+    // pieces, the first of which goes once the requestor deletes the mark.
+    void send(xcb_window_t requestor, xcb_atom_t property, const Form& form)
+    {
+        if (form.bytes.size() <= incrPiece) {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, form.target, 8,
+                                static_cast<std::uint32_t>(form.bytes.size()), form.bytes.data());
+            return;
+        }
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &events);
+        const auto size = static_cast<std::uint32_t>(form.bytes.size());
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &size);
+        transfers_.push_back({requestor, property, form.target, form.bytes});
+    }
+
+    // The requestor took a piece, or the mark: the next piece goes, an empty
+    // one after the last.
+    void sendNextPiece(const xcb_property_notify_event_t& change)
+    {
+        const auto transfer = std::ranges::find_if(transfers_, [&](const Transfer& each) {
+            return each.requestor == change.window && each.property == change.atom;
+        });
+        if (change.state != XCB_PROPERTY_DELETE || transfer == transfers_.end())
+            return;
+        const std::size_t length = std::min(incrPiece, transfer->bytes.size() - transfer->sent);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer->requestor, transfer->property, transfer->type,
+                            8, static_cast<std::uint32_t>(length), transfer->bytes.data() + transfer->sent);
+        transfer->sent += length;
+        if (length == 0)
+            transfers_.erase(transfer);
+        xcb_flush(connection_);
+    }
+
+    // Another client took the clipboard: its text is read and copied.
+    void keep(const xcb_xfixes_selection_notify_event_t& change)
+    {
+        // Its own claims, and a taking that another has already followed.
+        if (change.owner == window_ || change.owner == XCB_WINDOW_NONE || owner() != change.owner)
+            return;
+        xcb_convert_selection(connection_, window_, clipboard_, utf8_, keptProperty_, XCB_CURRENT_TIME);
+        const Event notice = waitFor([&](const xcb_generic_event_t& event) {
+            return (event.response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<const xcb_selection_notify_event_t&>(event).requestor == window_;
+        });
+        if (reinterpret_cast<const xcb_selection_notify_event_t*>(notice.get())->property == XCB_ATOM_NONE)
+            return;
+        const Owned<xcb_get_property_reply_t> value(xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 1, window_, keptProperty_, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 24), nullptr));
+        if (!value)
+            return;
+        const std::string text(static_cast<const char*>(xcb_get_property_value(value.get())),
+                               static_cast<std::size_t>(xcb_get_property_value_length(value.get())));
+        if (claim({{utf8_, text}, {plainText_, text}}, {}, true))
+            say("kept " + toHex(text));
+    }
+
     xcb_connection_t* connection_;
     xcb_window_t window_ = 0;
-    xcb_atom_t clipboard_ = 0, targets_ = 0, timestamp_ = 0, utf8_ = 0, plainText_ = 0, stampProperty_ = 0;
-    std::string text_;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, timestamp_ = 0, incr_ = 0, utf8_ = 0, plainText_ = 0, stampProperty_ = 0,
+               keptProperty_ = 0;
+    // The event XFIXES sends when a client takes the clipboard, while it
+    // keeps the clipboard; 0 otherwise.
+    std::uint8_t ownerChanged_ = 0;
+    std::vector<Form> forms_;
+    std::chrono::milliseconds answerAfter_{};
+    std::deque<std::pair<Clock::time_point, xcb_selection_request_event_t>> due_;
+    std::vector<Transfer> transfers_;
+    std::deque<Event> deferred_;
     xcb_timestamp_t claimedAt_ = 0;
     std::optional<std::string> copyWhenRead_;
     bool whenReadStampedNow_ = true;
@@ -205,9 +423,12 @@ std::string textAfter(std::string_view command, int arguments)
     return fromHex(command.substr(at));
 }
 
-std::string_view argument(std::string_view command)
+// The command's argument at `index`, from 0.
+std::string_view argument(std::string_view command, int index = 0)
 {
-    const std::size_t start = command.find(' ') + 1;
+    std::size_t start = 0;
+    for (int skipped = 0; skipped <= index; ++skipped)
+        start = command.find(' ', start) + 1;
     return command.substr(start, command.find(' ', start) - start);
 }
 
@@ -216,6 +437,9 @@ void run(CopyingClient& client, std::string_view command)
     if (command.starts_with("copy ")) {
         client.answerRequestsFor(std::chrono::microseconds(std::stol(std::string(argument(command)))));
         client.copy(textAfter(command, 1));
+    } else if (command.starts_with("copy-in-forms ")) {
+        client.copyInForms(textAfter(command, 2), std::stoi(std::string(argument(command))),
+                           std::chrono::milliseconds(std::stol(std::string(argument(command, 1)))));
     } else if (command.starts_with("copy-when-read ")) {
         client.copyWhenRead(textAfter(command, 2), argument(command) == "now",
                             command.find(" always ") != command.npos);
@@ -226,27 +450,39 @@ void run(CopyingClient& client, std::string_view command)
 
 int main(int argc, char** argv)
 {
-    const std::string_view answered = argc > 2 && std::string_view(argv[1]) == "--answer" ? argv[2] : "";
+    std::string_view answered;
+    bool keepsClipboard = false;
+    for (int at = 1; at < argc; ++at) {
+        if (std::string_view(argv[at]) == "--answer" && at + 1 < argc)
+            answered = argv[++at];
+        else if (std::string_view(argv[at]) == "--keep-clipboard")
+            keepsClipboard = true;
+    }
     CopyingClient client(answered == "offered-forms" ? CopyingClient::Ignored::otherForms
                          : answered == "form-list"   ? CopyingClient::Ignored::everyForm
-                                                     : CopyingClient::Ignored::none);
+                                                     : CopyingClient::Ignored::none,
+                         keepsClipboard);
     say("ready");
     std::string pending;
     pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {client.fileDescriptor(), POLLIN, 0}};
     for (;;) {
         client.answerRequests();
-        if (poll(watched, 2, -1) < 0)
+        if (poll(watched, 2, client.msUntilAnswerDue()) <= 0)
             continue;
         if (watched[1].revents & (POLLERR | POLLHUP))
             return 1;
         if (!(watched[0].revents & (POLLIN | POLLHUP)))
             continue;
-        char buffer[512];
+        char buffer[64 * 1024];
         const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0)
             return 0; // the test has gone
+        // Only what came now can end a line: a long one comes in many reads.
+        std::size_t from = pending.size();
         pending.append(buffer, static_cast<std::size_t>(count));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+        for (std::size_t end; (end = pending.find('\n', from)) != std::string::npos; from = 0) {
             run(client, std::string_view(pending).substr(0, end));
+            pending.erase(0, end + 1);
+        }
     }
 }
