@@ -2,6 +2,7 @@
 
 #include "App/Insertion/DesktopKeyPress.h"
 #include "App/Insertion/InsertionFailure.h"
+#include "Platform/Clipboard/SelectionReader.h"
 #include "Platform/Desktop/FocusWatch.h"
 #include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
@@ -125,33 +126,63 @@ struct Lending {
 // each time once the main thread has taken the copy in.
 constexpr int lendAttempts = 5;
 
+// What the log says of the forms that a selection's owner did not send in
+// time, which will not come back.
+std::string givenUpReport(const Platform::LendPlan::GivenUp& givenUp)
+{
+    const std::string limit = std::to_string(Platform::selectionReadLimit.count()) + " s";
+    const std::string owner = "The application holding the " + Platform::nameOf(givenUp.selection);
+    if (givenUp.formsUnknown)
+        return owner + " did not tell what it holds within " + limit + ", so none of it will come back after the paste";
+    std::string forms;
+    for (const std::string& form : givenUp.forms)
+        forms += (forms.empty() ? "" : ", ") + form;
+    return owner + " did not send these forms within " + limit +
+           ", so they will not come back after the paste: " + forms;
+}
+
 // Joins `text` to the earlier paste into `home`, the window it was said into,
 // wherever keys go now: its key went there. Otherwise lends it for a paste
-// into `receiver`, the window that keys reach, when they reach `home`.
+// into `receiver`, the window that keys reach, when they reach `home`. What
+// other applications hold in the selections is read on this thread, so that
+// the main thread, which takes in the microphone's audio too, never waits
+// for them.
 std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& home,
                                   const std::optional<PasteTarget>& receiver, bool alsoPrimarySelection,
                                   std::stop_token stop)
 {
     for (int attempt = 1;; ++attempt) {
         Lending lending;
+        std::optional<Platform::LendPlan> plan;
         std::optional<std::string> changing;
-        const bool done = runOnMainThreadOrLog(
-            [&] {
-                try {
-                    lending.earlier = ClipboardLoan::notOverFor(home);
-                    if (lending.earlier)
-                        lending.joined = lending.earlier->append(text, home);
-                    else if (receiver && alsoPrimarySelection)
-                        lending.loan.emplace(
-                            text, std::initializer_list{Platform::Selection::clipboard, Platform::Selection::primary},
-                            *receiver);
-                    else if (receiver)
-                        lending.loan.emplace(text, std::initializer_list{Platform::Selection::clipboard}, *receiver);
-                } catch (const Platform::SelectionChanging& error) {
-                    changing = error.what();
-                }
-            },
-            text, stop);
+        const auto lendOnMainThread = [&](const std::function<void()>& step) {
+            return runOnMainThreadOrLog(
+                [&] {
+                    try {
+                        step();
+                    } catch (const Platform::SelectionChanging& error) {
+                        changing = error.what();
+                    }
+                },
+                text, stop);
+        };
+        bool done = lendOnMainThread([&] {
+            lending.earlier = ClipboardLoan::notOverFor(home);
+            if (lending.earlier) {
+                lending.joined = lending.earlier->append(text, home);
+            } else if (receiver) {
+                plan = alsoPrimarySelection
+                           ? ClipboardLoan::plan({Platform::Selection::clipboard, Platform::Selection::primary})
+                           : ClipboardLoan::plan({Platform::Selection::clipboard});
+                if (!plan->readsElsewhere())
+                    lending.loan.emplace(text, *std::exchange(plan, std::nullopt), *receiver);
+            }
+        });
+        if (done && plan && !changing) {
+            for (const Platform::LendPlan::GivenUp& givenUp : plan->readElsewhere())
+                logInsertionFailure(givenUpReport(givenUp));
+            done = lendOnMainThread([&] { lending.loan.emplace(text, std::move(*plan), *receiver); });
+        }
         if (!done)
             return std::nullopt;
         if (!changing)

@@ -27,25 +27,15 @@ enum class Owner { thisProcess, anotherClient, none, unknown };
 
 Owner serverOwner(Selection selection)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    const std::optional<std::uint32_t> owner = selectionOwner(selection);
+    if (!owner)
         return Owner::unknown;
-    try {
-        X11Connection& connection = X11Connection::shared();
-        const auto owner = connection.reply(
-            xcb_get_selection_owner_reply,
-            xcb_get_selection_owner(connection.raw(),
-                                    connection.atom(selection == Selection::primary ? "PRIMARY" : "CLIPBOARD")));
-        if (!owner)
-            return Owner::unknown;
-        if (owner->owner == XCB_WINDOW_NONE)
-            return Owner::none;
-        const std::optional<pid_t> process = windowProcess(owner->owner);
-        if (!process)
-            return Owner::unknown;
-        return *process == getpid() ? Owner::thisProcess : Owner::anotherClient;
-    } catch (const X11Unavailable&) {
+    if (*owner == XCB_WINDOW_NONE)
+        return Owner::none;
+    const std::optional<pid_t> process = windowProcess(*owner);
+    if (!process)
         return Owner::unknown;
-    }
+    return *process == getpid() ? Owner::thisProcess : Owner::anotherClient;
 }
 
 void put(const std::vector<ClipboardItem>& items, Selection selection)
@@ -99,6 +89,24 @@ QClipboard& systemClipboard()
     if (QThread::currentThread() != application->thread())
         throw ClipboardUnavailable("The clipboard can only be used on the main thread");
     return *QGuiApplication::clipboard();
+}
+
+std::optional<std::uint32_t> selectionOwner(Selection selection)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return std::nullopt;
+    try {
+        X11Connection& connection = X11Connection::shared();
+        const auto owner = connection.reply(
+            xcb_get_selection_owner_reply,
+            xcb_get_selection_owner(connection.raw(),
+                                    connection.atom(selection == Selection::primary ? "PRIMARY" : "CLIPBOARD")));
+        if (!owner)
+            return std::nullopt;
+        return owner->owner;
+    } catch (const X11Unavailable&) {
+        return std::nullopt;
+    }
 }
 
 bool hasSelection(Selection selection)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,6 +43,11 @@ public:
 // The system clipboard, with both selections. Throws ClipboardUnavailable off
 // the main thread or without a QGuiApplication.
 QClipboard& systemClipboard();
+
+// The window that owns the selection as the X server tells, 0 (None) while
+// none does; none outside X, or where the server did not answer. Main thread
+// only.
+std::optional<std::uint32_t> selectionOwner(Selection selection);
 
 // Whether the desktop has that selection: X has both, Wayland and other
 // platforms may lack the primary one. Main thread only.

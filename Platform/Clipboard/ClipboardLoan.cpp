@@ -17,15 +17,34 @@ bool onMainThread()
     return application && QThread::currentThread() == application->thread();
 }
 
+// What a plan of `selections` comes to once read, on this thread.
+LendPlan readPlan(std::initializer_list<Selection> selections)
+{
+    LendPlan plan = ClipboardLoan::plan(selections);
+    plan.readElsewhere();
+    return plan;
+}
+
 } // namespace
 
-ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections, PasteTarget target)
+LendPlan ClipboardLoan::plan(std::initializer_list<Selection> selections)
+{
+    systemClipboard();
+    return LoanOffice::shared().plan(selections);
+}
+
+ClipboardLoan::ClipboardLoan(const std::string& text, LendPlan plan, PasteTarget target)
     : state_(std::make_shared<LoanState>(text, target))
 {
     systemClipboard();
     LoanOffice& office = LoanOffice::shared();
-    office.lend(state_, selections);
+    office.lend(state_, std::move(plan));
     office.watchTarget(state_);
+}
+
+ClipboardLoan::ClipboardLoan(const std::string& text, std::initializer_list<Selection> selections, PasteTarget target)
+    : ClipboardLoan(text, readPlan(selections), target)
+{
 }
 
 std::optional<ClipboardLoan> ClipboardLoan::notOverFor(const PasteTarget& target)
@@ -44,9 +63,10 @@ bool ClipboardLoan::append(const std::string& text, const PasteTarget& target) c
     const bool sameApplicationWindow =
         keyWentTo == target.window ||
         (keyWentTo && target.window && Platform::sameApplicationWindow(*keyWentTo, *target.window));
-    if (!sameApplicationWindow || !LoanOffice::shared().mayTakeMoreText(*state_))
+    LoanOffice& office = LoanOffice::shared();
+    if (!sameApplicationWindow || !office.mayTakeMoreText(*state_))
         return false;
-    state_->text += text;
+    office.append(state_, text);
     return true;
 }
 

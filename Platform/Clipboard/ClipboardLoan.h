@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Clipboard/LendPlan.h"
 
 #include <sys/types.h>
 
@@ -56,7 +57,18 @@ struct PasteTarget {
 //
 // Something else copied in a selection is the user's: it stays, and the loan
 // no longer holds that selection, nor takes more text; its key, if not
-// handled yet, pastes the user's copy.
+// handled yet, pastes the user's copy. But a client that takes the selection
+// with a copy of a text lent there, as a clipboard manager keeping what is
+// copied does, keeps it for the loans: the saved contents come back over that
+// copy at their end, and a loan made meanwhile takes the selection back from
+// it. Its applications' reads of that copy go unseen, so a loan whose text a
+// copy holds takes no more text.
+//
+// What another application holds in a selection is read on a thread other
+// than the main thread, which also takes in the microphone's audio, and for
+// no longer than selectionReadLimit, whatever it answers: a loan is planned
+// on the main thread, what others hold is read elsewhere, and the loan is made
+// on the main thread.
 class ClipboardLoan {
 public:
     // What giving back leaves in a selection that was empty before the loan.
@@ -86,12 +98,22 @@ public:
     // while the ping waited, and ran only until the ping went out.
     static constexpr std::chrono::milliseconds promptAnswerTime{1000};
 
-    // Puts `text` in `selections` in place of what they held, which is saved,
-    // unless an earlier loan still holds them: then what that one saved is
-    // kept. A selection the desktop lacks is left out. Throws
-    // ClipboardUnavailable; SelectionChanging where another application
-    // copied just then, when the loan is to be made again once this thread
-    // has handled its events (nothing is lent meanwhile).
+    // Plans a loan of `selections`, saving what this process holds there;
+    // what another application holds is to be read by
+    // LendPlan::readElsewhere(). A selection the desktop lacks is left out.
+    // Throws ClipboardUnavailable.
+    static LendPlan plan(std::initializer_list<Selection> selections);
+
+    // Makes the loan `plan`, read, describes: puts `text` in its selections in
+    // place of what they held, which is saved, unless an earlier loan still
+    // holds them: then what that one saved is kept. Throws
+    // ClipboardUnavailable; SelectionChanging where another application took
+    // a selection since the plan was made, when the loan is to be planned
+    // again (nothing is lent meanwhile).
+    ClipboardLoan(const std::string& text, LendPlan plan, PasteTarget target = {});
+
+    // The three steps in one, the main thread reading what other applications
+    // hold.
     explicit ClipboardLoan(const std::string& text,
                            std::initializer_list<Selection> selections = {Selection::clipboard},
                            PasteTarget target = {});

@@ -2,13 +2,15 @@
 
 #include "Platform/Clipboard/ClipboardMode.h"
 #include "Platform/Clipboard/ClipboardReader.h"
+#include "Platform/Clipboard/LentText.h"
 #include "Platform/Clipboard/LoanTimer.h"
 #include "Platform/Clipboard/QtSelectionEvents.h"
+#include "Platform/Clipboard/SelectionReader.h"
+#include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Log/Log.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,37 +18,14 @@
 
 namespace Platform {
 
-// The text a loan puts in a selection. Each request for it is answered with
-// the text lent to the application asking.
-class LentText : public QMimeData {
-public:
-    LentText(Selection selection, std::shared_ptr<LoanState> lender) : selection_(selection), lender_(std::move(lender))
-    {
-        setText(QString::fromStdString(lender_->text));
-    }
+namespace {
 
-    // Every request, for the forms (TARGETS) or for the text, asks for these.
-    QStringList formats() const override
-    {
-        LoanOffice::shared().noteRequest(selection_, currentClipboardReader(), LoanOffice::Request::other);
-        if (!asked_) {
-            asked_ = true;
-            // Queued, so that it runs once Qt has sent the answer.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [lender = lender_] { lender->markAnswered(); }, Qt::QueuedConnection);
-        }
-        return QMimeData::formats();
-    }
+void logGivingBackFailed(const ClipboardUnavailable& error)
+{
+    Logger("Platform", "Clipboard").error(std::string("The user's contents could not be given back: ") + error.what());
+}
 
-protected:
-    QVariant retrieveData(const QString& type, QMetaType as) const override;
-
-private:
-    Selection selection_;
-    // Whose text the selection shows applications that no loan is for.
-    std::shared_ptr<LoanState> lender_;
-    mutable bool asked_ = false;
-};
+} // namespace
 
 LoanOffice& LoanOffice::shared()
 {
@@ -73,39 +52,95 @@ LoanOffice::LoanOffice(QCoreApplication& application)
         Qt::QueuedConnection);
 }
 
-QVariant LentText::retrieveData(const QString& type, QMetaType as) const
+LendPlan LoanOffice::plan(std::initializer_list<Selection> selections)
 {
-    if (type != QLatin1String("text/plain"))
-        return QMimeData::retrieveData(type, as);
-    const std::optional<pid_t> reader = currentClipboardReader();
-    LoanOffice& office = LoanOffice::shared();
-    office.noteRequest(selection_, reader, LoanOffice::Request::text);
-    return QString::fromStdString(office.textFor(selection_, reader, *lender_));
-}
-
-void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_list<Selection> selections)
-{
-    // Its events tell when the user copies something.
+    // Its notices tell of every client taking a selection from now on, which
+    // the loan made on the plan must not miss.
     windowWatch();
-    bool changedHands = false;
+    LendPlan plan;
     for (const Selection selection : selections) {
         if (!hasSelection(selection))
             continue;
+        const Lending& lending = lendingOf(selection);
         // A selection whose lent text is still there keeps its ownership: the
         // readers of earlier loans stamp their requests with the time of their
         // key, which a new ownership would make too old to answer.
-        if (!textStillThere(selection)) {
-            try {
-                take(selection, loan);
-            } catch (const ClipboardUnavailable&) {
-                // What this loan took already comes back.
-                loans_.push_back(loan);
-                end(loan);
-                throw;
-            }
-            changedHands = true;
+        if (textStillThere(selection)) {
+            plan.steps_.push_back({selection, LendPlan::Step::Kind::keep});
+            continue;
         }
-        loan->selections.push_back(selection);
+        if (lending.saved && lending.copy && !lending.checking && holders_.holderOf(selection) == lending.copy) {
+            plan.steps_.push_back({selection, LendPlan::Step::Kind::takeBack});
+            continue;
+        }
+        // The user may have copied while this thread was busy: the selection
+        // is read, and taken, as of a moment just before now.
+        LendPlan::Step step{selection, LendPlan::Step::Kind::save, serverTime().value_or(XCB_CURRENT_TIME)};
+        const std::optional<std::uint32_t> owner = selectionOwner(selection);
+        if (owner == XCB_WINDOW_NONE)
+            step.contents.emplace();
+        else if (!owner || isQtsWindow(*owner))
+            step.contents = clipboardContents(selection);
+        plan.steps_.push_back(std::move(step));
+    }
+    return plan;
+}
+
+void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, LendPlan plan)
+{
+    // What another client took since the plan was made shows among the
+    // watch's notices.
+    catchUpWithWindowEvents();
+    bool changedHands = false;
+    try {
+        for (LendPlan::Step& step : plan.steps_) {
+            const Selection selection = step.selection;
+            const std::string changing =
+                "Another application took the " + nameOf(selection) + " as the text was put there";
+            Lending& lending = lendingOf(selection);
+            switch (step.kind) {
+            case LendPlan::Step::Kind::keep:
+                if (!textStillThere(selection))
+                    throw SelectionChanging(changing);
+                break;
+            case LendPlan::Step::Kind::takeBack:
+                if (lending.checking || !lending.copy || holders_.holderOf(selection) != lending.copy ||
+                    !takeBack(selection, loan))
+                    throw SelectionChanging(changing);
+                changedHands = true;
+                break;
+            case LendPlan::Step::Kind::save: {
+                if (lending.saved) {
+                    // Another client took the selection from a loan out before
+                    // the plan: what it holds tells whose copy it is.
+                    const auto plainText =
+                        std::find_if(step.contents->begin(), step.contents->end(),
+                                     [](const ClipboardItem& item) { return item.type == "text/plain"; });
+                    const std::optional<std::string> text =
+                        plainText != step.contents->end() ? std::optional(plainText->data) : std::nullopt;
+                    const std::optional<Holder> holder = holders_.holderOf(selection);
+                    if (holder && keepsALentText(selection, *holder, text)) {
+                        lending.copy = holder;
+                        if (!takeBack(selection, loan))
+                            throw SelectionChanging(changing);
+                        changedHands = true;
+                        break;
+                    }
+                    userCopied(selection);
+                }
+                take(selection, loan, step.moment, std::move(*step.contents));
+                changedHands = true;
+                break;
+            }
+            }
+            loan->selections.push_back(selection);
+            lending.texts.push_back(loan->text);
+        }
+    } catch (const ClipboardUnavailable&) {
+        // What this loan took already comes back.
+        loans_.push_back(loan);
+        end(loan);
+        throw;
     }
     // Applications ask for the forms only when a selection changes hands.
     if (!changedHands)
@@ -113,19 +148,20 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, std::initializer_l
     loans_.push_back(loan);
 }
 
-// The user's contents are read, and the selection claimed, as of a moment
-// just before the read: the user may have copied while this thread was busy.
-// A copy made after that moment, even within its millisecond, outdates the
-// claim, and one stamped with an older event's time is seen among the
-// server's notices before the claim: either way the lend is made again once
-// this thread has taken the copy in, and reads it whole.
-void LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loan)
+void LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loan, std::uint32_t moment,
+                      std::vector<ClipboardItem> saved)
 {
-    const std::optional<ClaimMoment> moment = setClaimMoment(selection);
-    std::vector<ClipboardItem> saved = clipboardContents(selection);
     const std::string changing = "Another application took the " + nameOf(selection) + " as the text was put there";
-    if (moment && !claimMomentHolds(*moment, selection))
-        throw SelectionChanging(changing);
+    if (moment != XCB_CURRENT_TIME) {
+        // A copy made since the moment, even one stamped with an older
+        // event's time, is read in its turn when the loan is planned again.
+        if (holders_.takenByAnotherSince(selection, moment))
+            throw SelectionChanging(changing);
+        // Qt's time is brought up to just before the moment, so that a claim
+        // fails where a client has taken the selection since; where the
+        // events handled since have moved it on, the notices told of any.
+        setQtTime(moment - 1);
+    }
     auto* text = new LentText(selection, loan);
     systemClipboard().setMimeData(text, clipboardMode(selection));
     if (!ownsSelection(selection))
@@ -133,6 +169,20 @@ void LoanOffice::take(Selection selection, const std::shared_ptr<LoanState>& loa
     Lending& lending = lendingOf(selection);
     lending.saved = std::move(saved);
     lending.text = text;
+}
+
+bool LoanOffice::takeBack(Selection selection, const std::shared_ptr<LoanState>& lender)
+{
+    Lending& lending = lendingOf(selection);
+    // The copy may be newer than the last event this thread has handled.
+    catchUpWithServerTime();
+    auto* text = new LentText(selection, lender);
+    systemClipboard().setMimeData(text, clipboardMode(selection));
+    if (!ownsSelection(selection))
+        return false;
+    lending.text = text;
+    lending.copy.reset();
+    return true;
 }
 
 // The target's window is watched while a loan to it is out: the loan ends
@@ -165,12 +215,22 @@ std::optional<std::shared_ptr<LoanState>> LoanOffice::notOverFor(const PasteTarg
 
 // The server is asked whether the selections still hold the text: the user's
 // copy may not have reached this thread yet, and a text joining one it
-// replaced would not be pasted.
+// replaced would not be pasted, nor would one joining a copy that another
+// client keeps.
 bool LoanOffice::mayTakeMoreText(LoanState& loan)
 {
     for (const Selection selection : std::vector(loan.selections))
         selectionLost(selection);
-    return !loan.isOver() && loan.mayTakeMoreText();
+    return !loan.isOver() && loan.mayTakeMoreText() &&
+           std::all_of(loan.selections.begin(), loan.selections.end(),
+                       [this](Selection selection) { return textStillThere(selection); });
+}
+
+void LoanOffice::append(const std::shared_ptr<LoanState>& loan, const std::string& text)
+{
+    loan->text += text;
+    for (const Selection selection : loan->selections)
+        lendingOf(selection).texts.push_back(loan->text);
 }
 
 std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const
@@ -247,8 +307,8 @@ void LoanOffice::readWindowEvents()
         if (event.kind == WindowWatch::Event::Kind::selectionTaken) {
             // Qt keeps believing it owns a selection that a client has taken
             // with a time stamp not later than its own.
-            selectionLost(Selection::clipboard);
-            selectionLost(Selection::primary);
+            if (const std::optional<Selection> selection = holders_.note(event))
+                selectionLost(*selection);
             continue;
         }
         for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
@@ -260,6 +320,14 @@ void LoanOffice::readWindowEvents()
             }
         }
     }
+}
+
+void LoanOffice::catchUpWithWindowEvents()
+{
+    if (!windowWatch_)
+        return;
+    windowWatch_->sync();
+    readWindowEvents();
 }
 
 // Ends the loan once the hold has passed and the target's reading has ended;
@@ -279,7 +347,10 @@ void LoanOffice::endIfDone(const std::shared_ptr<LoanState>& loan)
                        [this](const std::shared_ptr<LoanState>& alive) { endIfDone(alive); });
         return;
     }
-    if (!loan->hasBeenAsked && !loan->selections.empty() && loan->whenOverUnread)
+    // Reads of a copy that another client keeps go unseen.
+    const bool copyKept = std::any_of(loan->selections.begin(), loan->selections.end(),
+                                      [this](Selection selection) { return lendingOf(selection).copy.has_value(); });
+    if (!loan->hasBeenAsked && !loan->selections.empty() && !copyKept && loan->whenOverUnread)
         loan->whenOverUnread(loan->text);
     end(loan);
 }
@@ -320,26 +391,56 @@ void LoanOffice::giveBackIfDue()
     bool later = false;
     for (const Selection selection : {Selection::clipboard, Selection::primary}) {
         Lending& lending = lendingOf(selection);
-        if (!lending.saved || isLent(selection))
+        // Whose copy a new holder keeps is not known yet: the check's end
+        // comes back here.
+        if (!lending.saved || isLent(selection) || lending.checking)
             continue;
         if (now < giveBackNotBefore_) {
             later = true;
             continue;
         }
-        const std::vector<ClipboardItem> saved = *std::exchange(lending.saved, std::nullopt);
-        const bool keepText = saved.empty() && lending.whenEmpty == ClipboardLoan::WhenEmptyBefore::keepText;
-        try {
-            if (textStillThere(selection) && !keepText)
-                giveBackClipboardContents(saved, selection);
-        } catch (const ClipboardUnavailable& error) {
-            Logger("Platform", "Clipboard")
-                .error(std::string("The user's contents could not be given back: ") + error.what());
+        const bool keepText = lending.saved->empty() && lending.whenEmpty == ClipboardLoan::WhenEmptyBefore::keepText;
+        if (!keepText && lending.copy && !textStillThere(selection)) {
+            giveBackOverCopySoon(selection);
+            continue;
         }
-        lending.text = nullptr;
+        try {
+            if (!keepText && textStillThere(selection))
+                giveBackClipboardContents(*lending.saved, selection);
+        } catch (const ClipboardUnavailable& error) {
+            logGivingBackFailed(error);
+        }
+        lending = {};
     }
     if (later)
         QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(giveBackNotBefore_ - now), this,
                            &LoanOffice::giveBackIfDue);
+}
+
+// The user may have copied since the copy was taken, which a keeping client
+// copies in turn: the server's notices so far are taken in first, and the
+// user's copy, if any, stays.
+void LoanOffice::giveBackOverCopySoon(Selection selection)
+{
+    if (windowWatch_)
+        windowWatch_->sync();
+    QMetaObject::invokeMethod(
+        this,
+        [this, selection] {
+            readWindowEvents();
+            Lending& lending = lendingOf(selection);
+            // A new holder's check ends in another giving back.
+            if (!lending.saved || isLent(selection) || lending.checking)
+                return;
+            try {
+                if (lending.copy && holders_.holderOf(selection) == lending.copy)
+                    setClipboardContents(*lending.saved, selection);
+            } catch (const ClipboardUnavailable& error) {
+                logGivingBackFailed(error);
+            }
+            lending = {};
+        },
+        Qt::QueuedConnection);
 }
 
 bool LoanOffice::isLent(Selection selection) const
@@ -356,16 +457,78 @@ bool LoanOffice::textStillThere(Selection selection)
            ownsSelection(selection);
 }
 
-// Something else copied in a selection is the user's: it stays, and no loan
-// holds that selection any more. Qt may have dropped the lent text already,
-// having taken the user's copy in.
+std::shared_ptr<LoanState> LoanOffice::newestLoanIn(Selection selection) const
+{
+    const auto newest = std::find_if(loans_.rbegin(), loans_.rend(), [&](const auto& loan) {
+        return std::find(loan->selections.begin(), loan->selections.end(), selection) != loan->selections.end();
+    });
+    return newest != loans_.rend() ? *newest : nullptr;
+}
+
+// Qt may have dropped the lent text already, having taken the new holder in.
+// The read of its text runs on a thread of its own: a slow holder holds up
+// neither this thread nor a paste, and what needs to know waits for it.
 void LoanOffice::selectionLost(Selection selection)
 {
     Lending& lending = lendingOf(selection);
-    if (!lending.saved || textStillThere(selection))
+    if (!lending.saved || lending.checking || textStillThere(selection))
         return;
-    lending.saved.reset();
-    lending.text = nullptr;
+    const std::optional<Holder> holder = holders_.holderOf(selection);
+    if (!holder) {
+        userCopied(selection);
+        return;
+    }
+    if (holder == lending.copy)
+        return;
+    lending.checking = holder;
+    if (!checks_)
+        checks_.emplace(1);
+    checks_->submit([this, selection, holder = *holder] {
+        std::optional<std::string> text;
+        try {
+            text = readSelectionText(selection);
+        } catch (const X11Unavailable&) {
+        }
+        QMetaObject::invokeMethod(
+            this, [this, selection, holder, text] { checked(selection, holder, text); }, Qt::QueuedConnection);
+    });
+}
+
+void LoanOffice::checked(Selection selection, const Holder& holder, const std::optional<std::string>& text)
+{
+    Lending& lending = lendingOf(selection);
+    lending.checking.reset();
+    if (lending.saved && !textStillThere(selection)) {
+        if (holders_.holderOf(selection) != holder) {
+            selectionLost(selection); // taken again meanwhile
+        } else if (keepsALentText(selection, holder, text)) {
+            lending.copy = holder;
+            // A copy of a text that has grown since is taken back, so that its
+            // application pastes all of it.
+            if (const std::shared_ptr<LoanState> newest = newestLoanIn(selection); newest && text != newest->text)
+                takeBack(selection, newest);
+        } else {
+            userCopied(selection);
+        }
+    }
+    giveBackIfDue();
+}
+
+bool LoanOffice::keepsALentText(Selection selection, const Holder& holder, const std::optional<std::string>& text) const
+{
+    const std::vector<std::string>& texts = lendingOf(selection).texts;
+    if (!text || holder.since == XCB_CURRENT_TIME || std::find(texts.begin(), texts.end(), *text) == texts.end())
+        return false;
+    // A target copying what was pasted into it is the user copying.
+    const std::optional<pid_t> process = windowProcess(holder.owner);
+    return std::none_of(loans_.begin(), loans_.end(),
+                        [&](const auto& loan) { return loan->target.process && loan->target.process == process; });
+}
+
+// Qt may have dropped the lent text already, having taken the user's copy in.
+void LoanOffice::userCopied(Selection selection)
+{
+    lendingOf(selection) = {};
     for (const std::shared_ptr<LoanState>& loan : loans_)
         if (std::erase(loan->selections, selection) > 0)
             loan->replaced = true;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Platform/Clipboard/HoldClock.h"
+#include "Platform/Clipboard/LendPlan.h"
 #include "Platform/Clipboard/LoanState.h"
+#include "Platform/Clipboard/SelectionHolders.h"
+#include "Platform/Concurrency/WorkerPool.h"
 #include "Platform/Desktop/WindowWatch.h"
 
 #include <QClipboard>
@@ -11,8 +14,12 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -28,12 +35,14 @@ public:
     // None before the first loan.
     static LoanOffice* existing() { return office_; }
 
-    void lend(const std::shared_ptr<LoanState>& loan, std::initializer_list<Selection> selections);
+    LendPlan plan(std::initializer_list<Selection> selections);
+    void lend(const std::shared_ptr<LoanState>& loan, LendPlan plan);
     void watchTarget(const std::shared_ptr<LoanState>& loan);
     void expectPaste(LoanState& loan);
 
     std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
     bool mayTakeMoreText(LoanState& loan);
+    void append(const std::shared_ptr<LoanState>& loan, const std::string& text);
     std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
     // A request for the text, or for anything else the selection offers (its
     // forms, say), which an application may ask for before the text; noted
@@ -45,43 +54,79 @@ public:
     void end(const std::shared_ptr<LoanState>& loan);
 
 private:
+    using Holder = SelectionHolders::Holder;
+
     struct Lending {
         // The contents the selection held before the first loan that is still
         // out; none while no loan is out.
         std::optional<std::vector<ClipboardItem>> saved;
         QPointer<LentText> text;
         ClipboardLoan::WhenEmptyBefore whenEmpty = ClipboardLoan::WhenEmptyBefore::clear;
+        // Every text lent in the selection since it was saved, and the client
+        // that keeps a copy of one there in place of the lent text, as a
+        // clipboard manager does.
+        std::vector<std::string> texts;
+        std::optional<Holder> copy;
+        // The new holder whose text is being read, to tell a copy of a lent
+        // text from the user's copy.
+        std::optional<Holder> checking;
     };
 
     using Clock = LoanState::Clock;
 
     explicit LoanOffice(QCoreApplication& application);
 
-    Lending& lendingOf(Selection selection) { return lendings_[selection == Selection::primary ? 1 : 0]; }
+    static std::size_t indexOf(Selection selection) { return selection == Selection::primary ? 1 : 0; }
+    Lending& lendingOf(Selection selection) { return lendings_[indexOf(selection)]; }
+    const Lending& lendingOf(Selection selection) const { return lendings_[indexOf(selection)]; }
     bool textStillThere(Selection selection);
-    // Saves what `selection` holds and puts the loan's text there. Throws
-    // SelectionChanging when another client takes it meanwhile, or took it
-    // before without this thread having taken that in.
-    void take(Selection selection, const std::shared_ptr<LoanState>& loan);
+    // Puts the loan's text in `selection`, saving `saved` for it as of a
+    // moment just before `moment`. Throws SelectionChanging when another
+    // client has taken it since `moment`.
+    void take(Selection selection, const std::shared_ptr<LoanState>& loan, std::uint32_t moment,
+              std::vector<ClipboardItem> saved);
+    // Puts a lent text in `selection` again in place of a copy of a lent
+    // text, `lender`'s for applications no loan is for; tells whether it did.
+    bool takeBack(Selection selection, const std::shared_ptr<LoanState>& lender);
     bool isLent(Selection selection) const;
+    // The newest loan whose text `selection` holds; none when none does.
+    std::shared_ptr<LoanState> newestLoanIn(Selection selection) const;
+    // A new holder of a selection whose lent text is not there: its text is
+    // read, off this thread, to tell a copy of a lent text from the user's.
     void selectionLost(Selection selection);
+    void checked(Selection selection, const Holder& holder, const std::optional<std::string>& text);
+    // Whether `holder`, with `text` in `selection`, keeps a copy of a text
+    // lent there: a client other than the loans' targets, whose claim's time
+    // the server told.
+    bool keepsALentText(Selection selection, const Holder& holder, const std::optional<std::string>& text) const;
+    // Someone else copied in `selection`: the user's copy stays, and no loan
+    // holds that selection any more.
+    void userCopied(Selection selection);
     // The loans out whose reading a request of `reader` in `selection` is.
     std::vector<std::shared_ptr<LoanState>> readingBy(Selection selection, const std::optional<pid_t>& reader) const;
     WindowWatch* windowWatch();
     void readWindowEvents();
+    // Takes in every notice the server has sent the watch so far.
+    void catchUpWithWindowEvents();
     // After any call on the watch.
     void readWindowEventsSoon();
     void endIfDone(const std::shared_ptr<LoanState>& loan);
     bool readingUnderWay(const LoanState& loan) const;
     void giveBackIfDue();
+    // Gives the saved contents of `selection` back over a copy of a lent
+    // text, on the next turn of the event loop.
+    void giveBackOverCopySoon(Selection selection);
 
     std::array<Lending, 2> lendings_;
+    SelectionHolders holders_;
     std::vector<std::shared_ptr<LoanState>> loans_;
     Clock::time_point giveBackNotBefore_;
     std::optional<WindowWatch> windowWatch_;
     // After the watch, so that it goes first.
     std::unique_ptr<QSocketNotifier> windowEvents_;
     HoldClock holdClock_;
+    // Reads new holders' texts; last, so that it ends first.
+    std::optional<WorkerPool> checks_;
     static inline QPointer<LoanOffice> office_;
 };
 

@@ -1,17 +1,15 @@
 #include "Platform/Clipboard/QtSelectionEvents.h"
 
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/Log/Log.h"
 
 #include <QtGui/private/qtx11extras_p.h>
 
-#include <xcb/xfixes.h>
-
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace Platform {
 
@@ -72,27 +70,14 @@ bool sendMark(xcb_connection_t* connection, QueueMark& mark)
 }
 
 // What Qt's queue holds up to a mark: the time of the last change made
-// before it, whether a request for a selection waits there, and the new
-// owners that the notices of clients taking the selection asked about name
-// (after an earlier mark, where one was given).
+// before it, and whether a request for a selection waits there.
 struct QueueLook {
-    std::uint32_t mark = 0;
     xcb_timestamp_t changedAt = XCB_CURRENT_TIME;
     bool requestWaiting = false;
-    bool earlierMarkSeen = false;
-    std::vector<xcb_window_t> takenBy;
-};
-
-// A selection whose takers to look for, and the mark after which they count.
-struct SelectionAsked {
-    xcb_atom_t selection;
-    std::optional<std::uint32_t> sinceMark;
 };
 
 struct QueueSearch {
     const QueueMark& mark;
-    std::optional<SelectionAsked> asked;
-    std::optional<std::uint8_t> ownerChanged; // the event type of XFIXES's notices
     QueueLook look;
     bool markSeen = false;
 };
@@ -100,15 +85,7 @@ struct QueueSearch {
 bool lookAt(xcb_generic_event_t* event, void* searching)
 {
     auto& search = *static_cast<QueueSearch*>(searching);
-    const std::uint8_t type = event->response_type & 0x7f;
-    if (search.ownerChanged && type == *search.ownerChanged) {
-        const auto* notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
-        if (search.asked && notice->selection == search.asked->selection &&
-            (!search.asked->sinceMark || search.look.earlierMarkSeen))
-            search.look.takenBy.push_back(notice->owner);
-        return false;
-    }
-    switch (type) {
+    switch (event->response_type & 0x7f) {
     case XCB_SELECTION_REQUEST: search.look.requestWaiting = true; break;
     case XCB_PROPERTY_NOTIFY: {
         // The last before the mark is the change made with it.
@@ -118,13 +95,8 @@ bool lookAt(xcb_generic_event_t* event, void* searching)
         break;
     }
     case XCB_CLIENT_MESSAGE: {
-        // Marks sent to an earlier window count too.
         const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (message->type != search.mark.type || message->format != 32)
-            break;
-        if (search.asked && message->data.data32[0] == search.asked->sinceMark)
-            search.look.earlierMarkSeen = true;
-        if (message->data.data32[0] == search.mark.count)
+        if (message->type == search.mark.type && message->format == 32 && message->data.data32[0] == search.mark.count)
             search.markSeen = true;
         break;
     }
@@ -137,7 +109,7 @@ bool lookAt(xcb_generic_event_t* event, void* searching)
 // through Qt's queue once the mark is there, handling no event. None when
 // the mark did not show within the limit; the window is made anew where a
 // client has destroyed it.
-std::optional<QueueLook> lookThroughQtsQueue(std::optional<SelectionAsked> asked = std::nullopt)
+std::optional<QueueLook> lookThroughQtsQueue()
 {
     const Logger log("Platform", "Clipboard");
     xcb_connection_t* connection = QX11Info::connection();
@@ -151,21 +123,15 @@ std::optional<QueueLook> lookThroughQtsQueue(std::optional<SelectionAsked> asked
             return std::nullopt;
         }
     }
-    std::optional<std::uint8_t> ownerChanged;
-    if (const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
-        xfixes && xfixes->present)
-        ownerChanged = static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-    QueueSearch search{mark, asked, ownerChanged, {}};
+    QueueSearch search{mark, {}};
     // The server has sent the mark; Qt's reader thread moves it into the
     // queue a moment later.
     const auto giveUpAt = std::chrono::steady_clock::now() + queueLookLimit;
     for (;;) {
         search.look = {};
         QX11Info::peekEventQueue(lookAt, &search);
-        if (search.markSeen) {
-            search.look.mark = mark.count;
+        if (search.markSeen)
             return search.look;
-        }
         if (xcb_connection_has_error(connection) || std::chrono::steady_clock::now() >= giveUpAt) {
             log.error("Qt's events could not be looked through: its queue did not take in the mark within " +
                       std::to_string(queueLookLimit.count()) + " s");
@@ -173,14 +139,6 @@ std::optional<QueueLook> lookThroughQtsQueue(std::optional<SelectionAsked> asked
         }
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-}
-
-xcb_atom_t atomOf(Selection selection)
-{
-    if (selection == Selection::primary)
-        return XCB_ATOM_PRIMARY;
-    static const xcb_atom_t clipboard = atomOn(QX11Info::connection(), "CLIPBOARD");
-    return clipboard;
 }
 
 } // namespace
@@ -201,30 +159,29 @@ bool selectionRequestsWaiting()
     return look && look->requestWaiting;
 }
 
-std::optional<ClaimMoment> setClaimMoment(Selection selection)
+std::optional<std::uint32_t> serverTime()
 {
     if (!QX11Info::isPlatformX11())
         return std::nullopt;
-    const std::optional<QueueLook> look = lookThroughQtsQueue(SelectionAsked{atomOf(selection), std::nullopt});
+    const std::optional<QueueLook> look = lookThroughQtsQueue();
     if (!look)
         throw ClipboardUnavailable("The X server's time could not be learnt: Qt's events could not be looked through");
-    // Qt's own claims change none of the forms it knows of; the windows of
-    // its connection carry the connection's resource base.
-    const xcb_setup_t* setup = xcb_get_setup(QX11Info::connection());
-    for (const xcb_window_t owner : look->takenBy)
-        if ((owner & ~setup->resource_id_mask) != setup->resource_id_base)
-            throw SelectionChanging(std::string("Another application took the ") + nameOf(selection) +
-                                    " just before the text was put there");
-    QX11Info::setAppTime(look->changedAt - 1);
-    return ClaimMoment{look->changedAt, look->mark};
+    return look->changedAt;
 }
 
-bool claimMomentHolds(const ClaimMoment& moment, Selection selection)
+void setQtTime(std::uint32_t time)
 {
-    const std::optional<QueueLook> look = lookThroughQtsQueue(SelectionAsked{atomOf(selection), moment.mark});
-    // Compared as the server does, across the wrap of its clock.
-    const bool qtsTimeBefore = static_cast<std::int32_t>(QX11Info::appTime() - moment.serverTime) < 0;
-    return look && look->earlierMarkSeen && look->takenBy.empty() && qtsTimeBefore;
+    if (QX11Info::isPlatformX11())
+        QX11Info::setAppTime(time);
+}
+
+bool isQtsWindow(std::uint32_t window)
+{
+    if (!QX11Info::isPlatformX11())
+        return false;
+    // The windows of a connection carry its resource base.
+    const xcb_setup_t* setup = xcb_get_setup(QX11Info::connection());
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 } // namespace Platform

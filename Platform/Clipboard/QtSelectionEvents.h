@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/Clipboard/Clipboard.h"
-
 #include <cstdint>
 #include <optional>
 
@@ -22,29 +20,20 @@ void catchUpWithServerTime();
 // X, and where Qt's queue could not be looked through (logged).
 bool selectionRequestsWaiting();
 
-// The moment a selection is read and then claimed as of: Qt's time is one
-// millisecond before the server's, so that a copy made from then on, even
-// within that millisecond, outdates the claim and the server refuses it.
-struct ClaimMoment {
-    std::uint32_t serverTime;
-    std::uint32_t mark; // its place in Qt's queue
-};
+// The X server's time now, as it stamps a change to a window of Qt's
+// connection, found in Qt's queue without handling any event; none outside X.
+// A claim of a selection as of a moment before it fails once any client has
+// taken the selection since, even within that millisecond. Throws
+// ClipboardUnavailable where Qt's queue could not be looked through (logged).
+// Main thread only.
+std::optional<std::uint32_t> serverTime();
 
-// Sets Qt's time for a claim of `selection` as of the server's now,
-// handling no event; none outside X. Throws SelectionChanging where another
-// client's taking of `selection` waits in Qt's queue: Qt reads a selection in
-// the forms it knows its owner to offer, and learns a new owner's only as it
-// handles that notice. Throws ClipboardUnavailable where Qt's queue could not
-// be looked through (logged). Main thread only.
-std::optional<ClaimMoment> setClaimMoment(Selection selection);
+// From now on Qt claims and asks for the selections as of `time`, until an
+// event it handles brings a later one. Main thread only; nothing outside X.
+void setQtTime(std::uint32_t time);
 
-// Whether a claim of `selection` made now would be made as of `moment`, the
-// selection left as it was: no client has taken it since, as the server's
-// notices in Qt's queue tell (a copy stamped with an older event's time
-// would still outdate no claim), and Qt's time, which the events its reads
-// handled may have moved on, is still before the server's then. Handles no
-// event. Main thread only; false where Qt's queue could not be looked
-// through (logged).
-bool claimMomentHolds(const ClaimMoment& moment, Selection selection);
+// Whether `window` is one of Qt's, whose taking of a selection is this
+// process's own. Main thread only; false outside X.
+bool isQtsWindow(std::uint32_t window);
 
 } // namespace Platform

@@ -115,7 +115,8 @@ void WindowWatch::watchSelections()
     for (const char* selection : {"CLIPBOARD", "PRIMARY"})
         xcb_xfixes_select_selection_input(connection_.raw(), connection_.root(), connection_.atom(selection),
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
-    connection_.flush();
+    // In force once this returns: every taking after it is told.
+    connection_.sync();
     xfixesEvents_ = xfixes->first_event;
 }
 
@@ -125,8 +126,9 @@ std::vector<WindowWatch::Event> WindowWatch::readEvents()
     while (const X11Owned<xcb_generic_event_t> event = connection_.pollForEvent()) {
         const std::uint8_t type = event->response_type & 0x7f;
         if (xfixesEvents_ && type == *xfixesEvents_ + XCB_XFIXES_SELECTION_NOTIFY) {
-            events.push_back({Event::Kind::selectionTaken,
-                              reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event.get())->owner});
+            const auto* notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event.get());
+            events.push_back({Event::Kind::selectionTaken, notice->owner, notice->selection,
+                              notice->selection_timestamp, notice->timestamp});
             continue;
         }
         switch (type) {

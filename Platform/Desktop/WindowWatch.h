@@ -56,7 +56,8 @@ public:
     void forgetRoundTrip(RoundTrip roundTrip);
 
     // From now on readEvents() tells whenever a client takes the clipboard or
-    // the primary selection, this program included. Throws X11Unavailable when
+    // the primary selection, this program included: each taking the server
+    // handles after this returns. Throws X11Unavailable when
     // the server cannot tell (it lacks the XFIXES extension).
     void watchSelections();
 
@@ -64,12 +65,21 @@ public:
         enum class Kind { destroyed, answered, selectionTaken };
         Kind kind;
         // The window destroyed or answering; for a selection taken, its new
-        // owner.
+        // owner (none when it has none now).
         xcb_window_t window;
+        // For a selection taken: which one, the time its owner took it as of
+        // (the time the owner's claim was stamped with), and the server's
+        // time when it did.
+        xcb_atom_t selection = XCB_ATOM_NONE;
+        xcb_timestamp_t ownerTime = XCB_CURRENT_TIME;
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
         bool operator==(const Event&) const = default;
     };
 
     int fileDescriptor() const { return connection_.fileDescriptor(); }
+    // Waits until the server has handled every request sent so far: the
+    // events it sent before are in for readEvents() then.
+    void sync() { connection_.sync(); }
     // The events that have come since the last call.
     std::vector<Event> readEvents();
 

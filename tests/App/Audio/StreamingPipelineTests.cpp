@@ -527,26 +527,48 @@ private:
     std::stop_token othersWaiting_;
 };
 
-TEST_F(StreamingPipelineTest, AnInserterAskingAgainAfterAWaitGetsTheUtterancesForItsWindowThatCameMeanwhile)
+// Utterances said one after another, each transcribed before the next, to an
+// inserter that waits with its first text until opened.
+class WaitingInsertionTest : public StreamingPipelineTest {
+protected:
+    void SetUp() override
+    {
+        inserter = waiting;
+        build();
+    }
+    // The inserter's wait ends however the test does.
+    void TearDown() override { waiting->open(); }
+
+    void utterance()
+    {
+        speak(frame_ + 1, frame_ + 2);
+        pause(4);
+        frame_ += 2;
+        ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
+    }
+
+    // The first utterance, once the inserter waits with it.
+    void firstUtteranceWaits()
+    {
+        utterance();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!waiting->isWaiting() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(waiting->isWaiting());
+    }
+
+    std::shared_ptr<WaitingInserter> waiting = std::make_shared<WaitingInserter>();
+
+private:
+    int frame_ = 0;
+};
+
+TEST_F(WaitingInsertionTest, AnInserterAskingAgainAfterAWaitGetsTheUtterancesForItsWindowThatCameMeanwhile)
 {
-    const auto waiting = std::make_shared<WaitingInserter>();
-    inserter = waiting;
-    build();
-    const std::shared_ptr<void> openedAtTheEnd(nullptr, [&](void*) { waiting->open(); });
     for (const char* text : {"alpha", "bravo", "new line", "charlie", "delta", "echo"})
         engine->script({text});
-    int frame = 0;
-    const auto utterance = [&] {
-        speak(frame + 1, frame + 2);
-        pause(4);
-        frame += 2;
-        ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
-    };
     pipeline->start(1);
-    utterance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!waiting->isWaiting() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    firstUtteranceWaits();
     for (int count = 0; count < 3; ++count)
         utterance();
     pipeline->stop();
@@ -573,27 +595,14 @@ TEST_F(StreamingPipelineTest, AnInserterAskingAgainAfterAWaitGetsTheUtterancesFo
 // application window (as GTK does) while a text waits: the next one joins it,
 // a space apart, and does not make it give way; one said into another
 // application window does.
-TEST_F(StreamingPipelineTest, TextsForAnApplicationWindowGoTogetherWhicheverOfItsWindowsHasTheFocus)
+TEST_F(WaitingInsertionTest, TextsForAnApplicationWindowGoTogetherWhicheverOfItsWindowsHasTheFocus)
 {
-    const auto waiting = std::make_shared<WaitingInserter>();
-    inserter = waiting;
     applicationOf = [](std::uint32_t window) { return QEL::ApplicationWindow{window == 3 ? 1 : window, 100}; };
     build();
-    const std::shared_ptr<void> openedAtTheEnd(nullptr, [&](void*) { waiting->open(); });
     for (const char* text : {"alpha", "bravo", "charlie"})
         engine->script({text});
-    int frame = 0;
-    const auto utterance = [&] {
-        speak(frame + 1, frame + 2);
-        pause(4);
-        frame += 2;
-        ASSERT_TRUE(pipeline->waitUntilIdle(std::chrono::seconds(20)));
-    };
     pipeline->start(1);
-    utterance();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!waiting->isWaiting() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    firstUtteranceWaits();
     activeWindow = 3;
     utterance();
     EXPECT_FALSE(waiting->othersWaiting());

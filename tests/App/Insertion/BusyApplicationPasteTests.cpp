@@ -397,6 +397,30 @@ TEST_F(BusyApplicationPaste, AStoppedReaderGetsItsOwnTextThoughTheUserDictatedEl
     EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
 }
 
+// A clipboard manager takes the clipboard with a copy of each text lent, as
+// one that keeps what is copied does: the field gets every utterance, though
+// it reads them from the manager, and the user's texts come back over its
+// copies.
+TEST_F(BusyApplicationPaste, AClipboardManagerKeepingEachLentTextLeavesTheUsersTextsToComeBack)
+{
+    TestSupport::CopyingClient keeping(TestSupport::CopyingClient::keepingClipboard);
+    ForeignTextField reading;
+    Testing::Dictation dictation(std::make_shared<PasteInserter>());
+    dictation.start();
+    dictation.say("U1");
+    EXPECT_EQ(keeping.nextKept(), "U1");
+    ASSERT_TRUE(reading.waitForText("U1", 15s)) << reading.text();
+    dictation.say("U2");
+    dictation.say("U3");
+    dictation.stop();
+
+    EXPECT_TRUE(reading.waitForText("U1 U2 U3", 20s)) << reading.text();
+    TestSupport::saveScreenshot("pasted", reading.window());
+    ASSERT_TRUE(dictation.waitUntilInserted());
+    EXPECT_EQ(dictation.history(), "U1 U2 U3");
+    EXPECT_TRUE(usersTextsComeBack()) << field->clipboardText().value_or("(nothing)");
+}
+
 // The window pasted into closes and the window manager gives the focus to a
 // window of its own: nothing is pasted there and the clipboard is left alone,
 // until the user turns to a field.

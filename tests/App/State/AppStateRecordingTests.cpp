@@ -5,6 +5,7 @@
 #include "App/Doubles/DebugLogFile.h"
 #include "App/Doubles/ModelCacheFixture.h"
 #include "App/Doubles/ScriptedQelCoreLibrary.h"
+#include "Support/CopyingClient.h"
 #include "Support/DesktopTest.h"
 #include "Support/SoundServer.h"
 #include "Support/TerminalEmulator.h"
@@ -18,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
@@ -428,6 +430,59 @@ INSTANTIATE_TEST_SUITE_P(Delays, QuittingRightAfterATranscription,
                          testing::Values(std::chrono::milliseconds(0), std::chrono::milliseconds(50),
                                          std::chrono::milliseconds(100)),
                          [](const auto& info) { return "After" + std::to_string(info.param.count()) + "ms"; });
+
+// The user's clipboard is held by a program that answers each of its eight
+// forms three seconds late, as an office program rendering a large selection
+// may. The paste keeps what it sent within the read's limit and gives the rest
+// up, so that its key goes out within eight seconds; and the audio the main
+// thread takes in meanwhile, as from the microphone, is transcribed as soon as
+// its speech has ended.
+TEST_F(AppStateRecordingTest, ASlowClipboardOwnerHoldsUpNeitherThePasteNorTheTranscription)
+{
+    using Clock = std::chrono::steady_clock;
+    defaults.set(std::string("paste"), "insertionMode");
+    load();
+    TestSupport::CopyingClient slow;
+    ASSERT_TRUE(slow.copyInForms("the user's", 8, std::chrono::seconds(3)));
+    TestSupport::ForeignTextField pastedInto;
+    // Frames 100 ms apart on the main thread's event loop, as the microphone
+    // hands them over; tells when the last speech frame came.
+    const auto speakAsTheMicrophoneDoes = [&] {
+        std::atomic<Clock::rep> speechEnded = 0;
+        std::atomic<bool> done = false;
+        std::jthread microphone([&] {
+            for (int frame = 0; frame < 10; ++frame) {
+                const float level = frame < 5 ? 0.1f : 0.0f;
+                Platform::runOnMainThread([&state = state, level] {
+                    state->streamingPipeline()->processAudioBuffer(std::vector<float>(1600, level));
+                });
+                if (frame == 4)
+                    speechEnded = Clock::now().time_since_epoch().count();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            done = true;
+        });
+        waitUntil([&] { return done.load(); });
+        return Clock::time_point(Clock::duration(speechEnded.load()));
+    };
+    state->startRecording();
+    speakAsTheMicrophoneDoes();
+    ASSERT_TRUE(waitForTranscriptions(1));
+    const Clock::time_point firstTranscribed = Clock::now();
+
+    const Clock::time_point speechEnded = speakAsTheMicrophoneDoes();
+    ASSERT_TRUE(waitUntil([&] { return state->transcriptionCount() >= 2; }, std::chrono::seconds(30)));
+    EXPECT_LE(Clock::now() - speechEnded, std::chrono::seconds(3)) << "the transcription waited";
+    EXPECT_TRUE(waitUntil([&] { return !pastedInto.keyPresses().empty(); }, std::chrono::seconds(30)));
+    EXPECT_LE(Clock::now() - firstTranscribed, std::chrono::seconds(8)) << "the paste key waited";
+    state->stopRecording();
+    EXPECT_TRUE(pastedInto.waitForText("Hello world Hello world", std::chrono::seconds(30))) << pastedInto.text();
+    EXPECT_THAT(debugLog.messages(),
+                Contains("The application holding the clipboard did not send these forms within 5 s, so they will "
+                         "not come back after the paste: application/x-qel-form-2, application/x-qel-form-3, "
+                         "application/x-qel-form-4, application/x-qel-form-5, application/x-qel-form-6, "
+                         "application/x-qel-form-7, application/x-qel-form-8"));
+}
 
 TEST_F(AppStateRecordingTest, WhenTheMicrophoneGoesAwayTheRecordingStopsSavedAndSaysWhy)
 {

@@ -521,10 +521,9 @@ INSTANTIATE_TEST_SUITE_P(Stamps, ACopyBetweenTheReadAndTheClaim,
                          });
 
 // Another application copies while this thread is busy, right before a lend,
-// offering other forms than the copy Qt read last: the lend is made once Qt
-// has taken the copy in, so that the copy is read whole in its own forms,
-// and none it lacks is asked of it, which a program that leaves such requests
-// unanswered would hold the lend up for five seconds each.
+// offering other forms than the copy Qt read last: the copy is read whole in
+// its own forms, and none it lacks is asked of it, which a program that
+// leaves such requests unanswered would hold the lend up for.
 TEST_F(ClipboardLoanTest, ACopyOfferingOtherFormsRightBeforeALendIsReadWholeAtOnce)
 {
     EXPECT_EQ(asPairs(Platform::clipboardContents()), TestSupport::sampleClipboard());
@@ -554,7 +553,7 @@ TEST_F(ClipboardLoanTest, ACopyOfferingOtherFormsRightBeforeALendIsReadWholeAtOn
 }
 
 // A hung application holds the clipboard: it tells its forms but sends none.
-// The lend waits for the first until Qt gives up, and asks for no other.
+// The lend waits for them no longer than a read's limit in all.
 TEST_F(ClipboardLoanTest, AnOwnerSendingNoFormHoldsALendUpOnceNotForEachForm)
 {
     TestSupport::CopyingClient hung(TestSupport::CopyingClient::Answers::formListAlone);
@@ -585,14 +584,50 @@ TEST_F(ClipboardLoanTest, ALoanMetByACopyAtEachReadFailsAndLeavesTheCopy)
     EXPECT_EQ(user->clipboardText(), "copied again and again");
 }
 
-TEST_F(ClipboardLoanTest, WhatTheUserCopiesDuringTheLoanStays)
+// What the user copies during the loan stays, kept by a clipboard manager
+// that takes the clipboard with a copy of every text copied or not; the
+// manager's copy of the lent text is no copy of the user's: what the user had
+// comes back over it.
+class WhileAClipboardManagerKeepsTheClipboard : public ClipboardLoanTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WhileAClipboardManagerKeepsTheClipboard, WhatTheUserCopiesDuringTheLoanStays)
 {
+    std::optional<TestSupport::CopyingClient> keeping;
+    if (GetParam())
+        keeping.emplace(TestSupport::CopyingClient::keepingClipboard);
     const ClipboardLoan loan = lent("dictated words");
+    if (keeping)
+        EXPECT_EQ(keeping->nextKept(), "dictated words");
     pasteKeyIsOut(loan);
     user->copyText("copied meanwhile");
+    if (keeping)
+        EXPECT_EQ(keeping->nextKept(), "copied meanwhile");
+    settle();
+    EXPECT_TRUE(isOverWithin(loan, 10s));
     settle();
     EXPECT_EQ(user->clipboardText(), "copied meanwhile");
 }
+
+TEST_P(WhileAClipboardManagerKeepsTheClipboard, TheUsersContentsComeBackOverItsCopyOfTheLentText)
+{
+    std::optional<TestSupport::CopyingClient> keeping;
+    if (GetParam())
+        keeping.emplace(TestSupport::CopyingClient::keepingClipboard);
+    ForeignTextField pastedInto;
+    const ClipboardLoan loan = lent("dictated words", {Platform::Selection::clipboard}, targetOf(pastedInto));
+    if (keeping)
+        EXPECT_EQ(keeping->nextKept(), "dictated words");
+    pressPasteKey(loan, pastedInto);
+    EXPECT_TRUE(pastedInto.waitForText("dictated words"));
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    if (keeping)
+        EXPECT_EQ(keeping->nextKept(), "what the user copied") << "it keeps what came back";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardText() == "what the user copied"; }))
+        << user->clipboardText().value_or("(nothing)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, WhileAClipboardManagerKeepsTheClipboard, testing::Bool(),
+                         [](const auto& info) { return info.param ? "Keeping" : "None"; });
 
 TEST_F(ClipboardLoanTest, LoansInQuickSuccessionEndWithTheUsersContents)
 {

@@ -6,6 +6,9 @@
 #include "Support/DesktopTest.h"
 #include "Support/Waiting.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,22 +53,6 @@ std::optional<xcb_window_t> queueMarkWindow(Platform::X11Connection& connection)
             return children[child];
     }
     return std::nullopt;
-}
-
-// A claim moment for `selection`, set once Qt has taken in every copy that
-// other clients of the display (other tests too) made before.
-std::optional<Platform::ClaimMoment> claimMomentOnceCopiesAreTakenIn(Platform::Selection selection)
-{
-    std::optional<Platform::ClaimMoment> moment;
-    TestSupport::waitUntil([&] {
-        try {
-            moment = Platform::setClaimMoment(selection);
-            return true;
-        } catch (const Platform::SelectionChanging&) {
-            return false;
-        }
-    });
-    return moment;
 }
 
 } // namespace
@@ -113,31 +100,30 @@ TEST_F(QtSelectionEventsTest, ARequestThatQtHasNotAnsweredYetIsSeenWaiting)
     EXPECT_FALSE(Platform::selectionRequestsWaiting());
 }
 
-// A claim is made as of a moment before the read of what the selection held:
-// any client taking that selection since, even stamped with an older time
-// than the moment's, makes the claim wait for another read, and no moment is
-// set while Qt has not taken in a client's taking, whose forms it learns only
-// then.
-TEST_F(QtSelectionEventsTest, AClaimMomentHoldsUntilAnotherClientTakesItsSelectionWhateverItsStamp)
+// The server's time moves on with its clock, and tells what a claim is made as
+// of; a claim after another client's copy stands, and Qt's window holds the
+// selection then.
+TEST_F(QtSelectionEventsTest, TheServersTimeMovesOnAndQtsOwnWindowIsTold)
 {
-    Platform::setClipboardContents({{"text/plain", "ours"}});
-    std::this_thread::sleep_for(5ms); // the server's clock moves on
-    const std::optional<Platform::ClaimMoment> moment = claimMomentOnceCopiesAreTakenIn(Platform::Selection::clipboard);
-    ASSERT_TRUE(moment);
-    EXPECT_TRUE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard));
+    const std::optional<std::uint32_t> before = Platform::serverTime();
+    ASSERT_TRUE(before);
+    std::this_thread::sleep_for(5ms);
+    const std::optional<std::uint32_t> after = Platform::serverTime();
+    ASSERT_TRUE(after);
+    EXPECT_GE(*after - *before, 5u);
 
     OtherClient copying;
     Platform::X11Connection& other = copying.connection;
-    xcb_set_selection_owner(other.raw(), copying.window, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+    xcb_set_selection_owner(other.raw(), copying.window, other.atom("CLIPBOARD"), XCB_CURRENT_TIME);
     other.sync();
-    EXPECT_TRUE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard)) << "another selection";
-    EXPECT_FALSE(Platform::claimMomentHolds(*moment, Platform::Selection::primary));
-
-    xcb_set_selection_owner(other.raw(), copying.window, other.atom("CLIPBOARD"), moment->serverTime - 1);
-    other.sync();
-    EXPECT_FALSE(Platform::claimMomentHolds(*moment, Platform::Selection::clipboard));
-    EXPECT_THROW(Platform::setClaimMoment(Platform::Selection::clipboard), Platform::SelectionChanging);
-    EXPECT_TRUE(claimMomentOnceCopiesAreTakenIn(Platform::Selection::clipboard));
+    EXPECT_FALSE(Platform::isQtsWindow(copying.window));
+    Platform::setQtTime(*Platform::serverTime());
+    QGuiApplication::clipboard()->setText("claimed after the copy");
+    EXPECT_TRUE(Platform::ownsSelection(Platform::Selection::clipboard));
+    const auto owner =
+        other.reply(xcb_get_selection_owner_reply, xcb_get_selection_owner(other.raw(), other.atom("CLIPBOARD")));
+    ASSERT_TRUE(owner);
+    EXPECT_TRUE(Platform::isQtsWindow(owner->owner));
 }
 
 // Any client may destroy any window, the one this process marks its place in

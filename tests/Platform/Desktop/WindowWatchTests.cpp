@@ -138,7 +138,17 @@ TEST_F(WindowWatchOnDesktop, TellsWhenAClientTakesASelection)
         SCOPED_TRACE(selection);
         xcb_set_selection_owner(connection.raw(), owner.id(), connection.atom(selection), XCB_CURRENT_TIME);
         connection.sync();
-        const WindowWatch::Event taken{WindowWatch::Event::Kind::selectionTaken, owner.id()};
-        EXPECT_THAT(eventsUntil(watch, taken), testing::Contains(taken));
+        std::optional<WindowWatch::Event> taken;
+        EXPECT_TRUE(TestSupport::waitUntil([&] {
+            for (const WindowWatch::Event& event : watch.readEvents())
+                if (event.kind == WindowWatch::Event::Kind::selectionTaken && event.window == owner.id())
+                    taken = event;
+            return taken.has_value();
+        }));
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->selection, connection.atom(selection));
+        // Claimed as of the server's time then.
+        EXPECT_NE(taken->ownerTime, XCB_CURRENT_TIME);
+        EXPECT_EQ(taken->time, taken->ownerTime);
     }
 }
