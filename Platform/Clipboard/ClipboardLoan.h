@@ -127,8 +127,8 @@ public:
     // Adds `text` to the end of the lent text when the paste key went to the
     // application window of `target` (into any of its windows: the
     // application may have moved the focus inside it), nothing has read the
-    // text yet and the selections
-    // still hold it, so that its one paste brings both; tells whether it did.
+    // text yet and the selections still hold it, so that its one paste brings
+    // both; tells whether it did.
     bool append(const std::string& text, const PasteTarget& target) const;
 
     // Waits until an application's first request for the lent text (its forms

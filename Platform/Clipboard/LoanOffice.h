@@ -80,9 +80,9 @@ private:
     Lending& lendingOf(Selection selection) { return lendings_[indexOf(selection)]; }
     const Lending& lendingOf(Selection selection) const { return lendings_[indexOf(selection)]; }
     bool textStillThere(Selection selection);
-    // Puts the loan's text in `selection`, saving `saved` for it as of a
-    // moment just before `moment`. Throws SelectionChanging when another
-    // client has taken it since `moment`.
+    // Puts the loan's text in `selection` as of a moment just before
+    // `moment`, and keeps `saved`, what it held then. Throws SelectionChanging
+    // when another client has taken it since `moment`.
     void take(Selection selection, const std::shared_ptr<LoanState>& loan, std::uint32_t moment,
               std::vector<ClipboardItem> saved);
     // Puts a lent text in `selection` again in place of a copy of a lent
