@@ -63,10 +63,9 @@ bool ClipboardLoan::append(const std::string& text, const PasteTarget& target) c
     const bool sameApplicationWindow =
         keyWentTo == target.window ||
         (keyWentTo && target.window && Platform::sameApplicationWindow(*keyWentTo, *target.window));
-    LoanOffice& office = LoanOffice::shared();
-    if (!sameApplicationWindow || !office.mayTakeMoreText(*state_))
+    if (!sameApplicationWindow || !LoanOffice::shared().mayTakeMoreText(*state_))
         return false;
-    office.append(state_, text);
+    state_->text += text;
     return true;
 }
 

@@ -134,7 +134,6 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, LendPlan plan)
             }
             }
             loan->selections.push_back(selection);
-            lending.texts.push_back(loan->text);
         }
     } catch (const ClipboardUnavailable&) {
         // What this loan took already comes back.
@@ -226,14 +225,9 @@ bool LoanOffice::mayTakeMoreText(LoanState& loan)
                        [this](Selection selection) { return textStillThere(selection); });
 }
 
-void LoanOffice::append(const std::shared_ptr<LoanState>& loan, const std::string& text)
-{
-    loan->text += text;
-    for (const Selection selection : loan->selections)
-        lendingOf(selection).texts.push_back(loan->text);
-}
-
-std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const
+// Applications no loan is for, a clipboard manager say, get the newest text
+// lent, which they may keep a copy of.
+std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender)
 {
     const auto lentIn = [&](const auto& loan) {
         return std::find(loan->selections.begin(), loan->selections.end(), selection) != loan->selections.end();
@@ -244,7 +238,11 @@ std::string LoanOffice::textFor(Selection selection, const std::optional<pid_t>&
     if (lentTo != loans_.rend())
         return (*lentTo)->text;
     const auto newest = std::find_if(loans_.rbegin(), loans_.rend(), lentIn);
-    return newest != loans_.rend() ? (*newest)->text : lender.text;
+    std::string text = newest != loans_.rend() ? (*newest)->text : lender.text;
+    if (Lending& lending = lendingOf(selection);
+        lending.saved && std::find(lending.texts.begin(), lending.texts.end(), text) == lending.texts.end())
+        lending.texts.push_back(text);
+    return text;
 }
 
 std::vector<std::shared_ptr<LoanState>> LoanOffice::readingBy(Selection selection,

@@ -42,8 +42,7 @@ public:
 
     std::optional<std::shared_ptr<LoanState>> notOverFor(const PasteTarget& target) const;
     bool mayTakeMoreText(LoanState& loan);
-    void append(const std::shared_ptr<LoanState>& loan, const std::string& text);
-    std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender) const;
+    std::string textFor(Selection selection, const std::optional<pid_t>& reader, const LoanState& lender);
     // A request for the text, or for anything else the selection offers (its
     // forms, say), which an application may ask for before the text; noted
     // while it is being answered.
@@ -62,9 +61,9 @@ private:
         std::optional<std::vector<ClipboardItem>> saved;
         QPointer<LentText> text;
         ClipboardLoan::WhenEmptyBefore whenEmpty = ClipboardLoan::WhenEmptyBefore::clear;
-        // Every text lent in the selection since it was saved, and the client
-        // that keeps a copy of one there in place of the lent text, as a
-        // clipboard manager does.
+        // The texts lent there that applications no loan is for have read
+        // since it was saved, and the client that keeps a copy of one there in
+        // place of the lent text, as a clipboard manager does.
         std::vector<std::string> texts;
         std::optional<Holder> copy;
         // The new holder whose text is being read, to tell a copy of a lent
@@ -96,8 +95,8 @@ private:
     void selectionLost(Selection selection);
     void checked(Selection selection, const Holder& holder, const std::optional<std::string>& text);
     // Whether `holder`, with `text` in `selection`, keeps a copy of a text
-    // lent there: a client other than the loans' targets, whose claim's time
-    // the server told.
+    // lent there that an application no loan is for has read: a client other
+    // than the loans' targets, whose claim's time the server told.
     bool keepsALentText(Selection selection, const Holder& holder, const std::optional<std::string>& text) const;
     // Someone else copied in `selection`: the user's copy stays, and no loan
     // holds that selection any more.
