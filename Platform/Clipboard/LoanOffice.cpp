@@ -52,6 +52,11 @@ LoanOffice::LoanOffice(QCoreApplication& application)
         Qt::QueuedConnection);
 }
 
+LoanOffice::~LoanOffice()
+{
+    quitting_.request_stop();
+}
+
 LendPlan LoanOffice::plan(std::initializer_list<Selection> selections)
 {
     // Its notices tell of every client taking a selection from now on, which
@@ -112,14 +117,15 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, LendPlan plan)
             case LendPlan::Step::Kind::save: {
                 if (lending.saved) {
                     // Another client took the selection from a loan out before
-                    // the plan: what it holds tells whose copy it is.
+                    // the plan: what it holds tells whose copy it is, unless
+                    // it is known to keep a lent text already.
                     const auto plainText =
                         std::find_if(step.contents->begin(), step.contents->end(),
                                      [](const ClipboardItem& item) { return item.type == "text/plain"; });
                     const std::optional<std::string> text =
                         plainText != step.contents->end() ? std::optional(plainText->data) : std::nullopt;
                     const std::optional<Holder> holder = holders_.holderOf(selection);
-                    if (holder && keepsALentText(selection, *holder, text)) {
+                    if (holder && (holder == lending.copy || keepsALentText(selection, *holder, text))) {
                         lending.copy = holder;
                         if (!takeBack(selection, loan))
                             throw SelectionChanging(changing);
@@ -134,6 +140,10 @@ void LoanOffice::lend(const std::shared_ptr<LoanState>& loan, LendPlan plan)
             }
             }
             loan->selections.push_back(selection);
+            if (const std::optional<pid_t>& process = loan->target.process;
+                process &&
+                std::find(lending.pastedInto.begin(), lending.pastedInto.end(), *process) == lending.pastedInto.end())
+                lending.pastedInto.push_back(*process);
         }
     } catch (const ClipboardUnavailable&) {
         // What this loan took already comes back.
@@ -306,7 +316,7 @@ void LoanOffice::readWindowEvents()
             // Qt keeps believing it owns a selection that a client has taken
             // with a time stamp not later than its own.
             if (const std::optional<Selection> selection = holders_.note(event))
-                selectionLost(*selection);
+                selectionTaken(*selection, event.window);
             continue;
         }
         for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
@@ -463,6 +473,19 @@ std::shared_ptr<LoanState> LoanOffice::newestLoanIn(Selection selection) const
     return newest != loans_.rend() ? *newest : nullptr;
 }
 
+// An application pasted into may copy what it was pasted, and a clipboard
+// manager take that copy at once, before this thread has looked: the first
+// taking tells that the copy is the user's, and a later taking of it, by a
+// client that keeps what is copied, is the user's copy too.
+void LoanOffice::selectionTaken(Selection selection, std::uint32_t owner)
+{
+    if (lendingOf(selection).saved && !textStillThere(selection) && isPastedIntosWindow(selection, owner)) {
+        userCopied(selection);
+        return;
+    }
+    selectionLost(selection);
+}
+
 // Qt may have dropped the lent text already, having taken the new holder in.
 // The read of its text runs on a thread of its own: a slow holder holds up
 // neither this thread nor a paste, and what needs to know waits for it.
@@ -472,55 +495,83 @@ void LoanOffice::selectionLost(Selection selection)
     if (!lending.saved || lending.checking || textStillThere(selection))
         return;
     const std::optional<Holder> holder = holders_.holderOf(selection);
-    if (!holder) {
+    if (!holder || isPastedIntosWindow(selection, holder->owner)) {
         userCopied(selection);
         return;
     }
     if (holder == lending.copy)
         return;
+    // A client keeping a copy of a lent text has gone, and its copy with it:
+    // the saved contents come back all the same, as they would over its copy.
+    if (lending.copy && holder->owner == XCB_WINDOW_NONE) {
+        lending.copy = holder;
+        return;
+    }
     lending.checking = holder;
     if (!checks_)
         checks_.emplace(1);
-    checks_->submit([this, selection, holder = *holder] {
+    checks_->submit([this, selection, holder = *holder, stop = quitting_.get_token()] {
         std::optional<std::string> text;
         try {
             text = readSelectionText(selection);
-        } catch (const X11Unavailable&) {
+        } catch (const std::exception& error) {
+            // Then its copy is the user's, as one without a text is.
+            Logger("Platform", "Clipboard")
+                .error("What a new owner of the " + nameOf(selection) + " holds could not be read: " + error.what());
         }
+        if (stop.stop_requested())
+            return;
         QMetaObject::invokeMethod(
             this, [this, selection, holder, text] { checked(selection, holder, text); }, Qt::QueuedConnection);
     });
 }
 
+// The clients that took the selection while its holder's text was read are
+// judged after it, in their order.
 void LoanOffice::checked(Selection selection, const Holder& holder, const std::optional<std::string>& text)
 {
     Lending& lending = lendingOf(selection);
+    // Until the check ends, takings the server tells of wait for it; those
+    // told meanwhile, an application pasted into copying among them, are
+    // judged here first.
+    catchUpWithWindowEvents();
+    if (lending.checking != holder) {
+        giveBackIfDue(); // the user copied meanwhile, and the check is moot
+        return;
+    }
     lending.checking.reset();
     if (lending.saved && !textStillThere(selection)) {
-        if (holders_.holderOf(selection) != holder) {
-            selectionLost(selection); // taken again meanwhile
-        } else if (keepsALentText(selection, holder, text)) {
-            lending.copy = holder;
-            // A copy of a text that has grown since is taken back, so that its
-            // application pastes all of it.
-            if (const std::shared_ptr<LoanState> newest = newestLoanIn(selection); newest && text != newest->text)
-                takeBack(selection, newest);
-        } else {
+        if (!keepsALentText(selection, holder, text)) {
             userCopied(selection);
+        } else {
+            lending.copy = holder;
+            if (holders_.holderOf(selection) != holder) {
+                selectionLost(selection); // taken again meanwhile
+            } else if (const std::shared_ptr<LoanState> newest = newestLoanIn(selection);
+                       newest && text != newest->text) {
+                // A copy of a text that has grown since is taken back, so
+                // that its application pastes all of it.
+                takeBack(selection, newest);
+            }
         }
     }
     giveBackIfDue();
 }
 
+bool LoanOffice::isPastedIntosWindow(Selection selection, std::uint32_t owner) const
+{
+    const std::vector<pid_t>& pastedInto = lendingOf(selection).pastedInto;
+    if (owner == XCB_WINDOW_NONE || pastedInto.empty() || isQtsWindow(owner))
+        return false;
+    const std::optional<pid_t> process = windowProcess(owner);
+    return process && std::find(pastedInto.begin(), pastedInto.end(), *process) != pastedInto.end();
+}
+
 bool LoanOffice::keepsALentText(Selection selection, const Holder& holder, const std::optional<std::string>& text) const
 {
     const std::vector<std::string>& texts = lendingOf(selection).texts;
-    if (!text || holder.since == XCB_CURRENT_TIME || std::find(texts.begin(), texts.end(), *text) == texts.end())
-        return false;
-    // A target copying what was pasted into it is the user copying.
-    const std::optional<pid_t> process = windowProcess(holder.owner);
-    return std::none_of(loans_.begin(), loans_.end(),
-                        [&](const auto& loan) { return loan->target.process && loan->target.process == process; });
+    return text && holder.since != XCB_CURRENT_TIME && std::find(texts.begin(), texts.end(), *text) != texts.end() &&
+           !isPastedIntosWindow(selection, holder.owner);
 }
 
 // Qt may have dropped the lent text already, having taken the user's copy in.

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     static LoanOffice& shared();
     // None before the first loan.
     static LoanOffice* existing() { return office_; }
+
+    // A check under way stops: the application is quitting.
+    ~LoanOffice() override;
 
     LendPlan plan(std::initializer_list<Selection> selections);
     void lend(const std::shared_ptr<LoanState>& loan, LendPlan plan);
@@ -63,9 +67,13 @@ private:
         ClipboardLoan::WhenEmptyBefore whenEmpty = ClipboardLoan::WhenEmptyBefore::clear;
         // The texts lent there that applications no loan is for have read
         // since it was saved, and the client that keeps a copy of one there in
-        // place of the lent text, as a clipboard manager does.
+        // place of the lent text, as a clipboard manager does (none once it
+        // has gone: nobody holds the selection then).
         std::vector<std::string> texts;
         std::optional<Holder> copy;
+        // The processes of the applications that texts lent there since it was
+        // saved were pasted into: a copy they make is the user's.
+        std::vector<pid_t> pastedInto;
         // The new holder whose text is being read, to tell a copy of a lent
         // text from the user's copy.
         std::optional<Holder> checking;
@@ -90,13 +98,19 @@ private:
     bool isLent(Selection selection) const;
     // The newest loan whose text `selection` holds; none when none does.
     std::shared_ptr<LoanState> newestLoanIn(Selection selection) const;
+    // A client took `selection`, as the server's notices tell, in the order
+    // clients took it.
+    void selectionTaken(Selection selection, std::uint32_t owner);
     // A new holder of a selection whose lent text is not there: its text is
     // read, off this thread, to tell a copy of a lent text from the user's.
     void selectionLost(Selection selection);
     void checked(Selection selection, const Holder& holder, const std::optional<std::string>& text);
+    // Whether `owner` is a window of an application that a text lent in
+    // `selection` was pasted into.
+    bool isPastedIntosWindow(Selection selection, std::uint32_t owner) const;
     // Whether `holder`, with `text` in `selection`, keeps a copy of a text
     // lent there that an application no loan is for has read: a client other
-    // than the loans' targets, whose claim's time the server told.
+    // than the applications pasted into, whose claim's time the server told.
     bool keepsALentText(Selection selection, const Holder& holder, const std::optional<std::string>& text) const;
     // Someone else copied in `selection`: the user's copy stays, and no loan
     // holds that selection any more.
@@ -124,7 +138,9 @@ private:
     // After the watch, so that it goes first.
     std::unique_ptr<QSocketNotifier> windowEvents_;
     HoldClock holdClock_;
-    // Reads new holders' texts; last, so that it ends first.
+    // Reads new holders' texts; last, so that it ends first, once the reads
+    // under way have been told to stop.
+    std::stop_source quitting_;
     std::optional<WorkerPool> checks_;
     static inline QPointer<LoanOffice> office_;
 };

@@ -114,7 +114,9 @@ void WindowWatch::watchSelections()
                       xcb_xfixes_query_version(connection_.raw(), XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION));
     for (const char* selection : {"CLIPBOARD", "PRIMARY"})
         xcb_xfixes_select_selection_input(connection_.raw(), connection_.root(), connection_.atom(selection),
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     // In force once this returns: every taking after it is told.
     connection_.sync();
     xfixesEvents_ = xfixes->first_event;

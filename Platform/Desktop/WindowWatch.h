@@ -56,9 +56,11 @@ public:
     void forgetRoundTrip(RoundTrip roundTrip);
 
     // From now on readEvents() tells whenever a client takes the clipboard or
-    // the primary selection, this program included: each taking the server
-    // handles after this returns. Throws X11Unavailable when
-    // the server cannot tell (it lacks the XFIXES extension).
+    // the primary selection, this program included, and whenever one is left
+    // without an owner because its owner's window or client has gone (a
+    // taking by none): each the server handles after this returns. Throws
+    // X11Unavailable when the server cannot tell (it lacks the XFIXES
+    // extension).
     void watchSelections();
 
     struct Event {

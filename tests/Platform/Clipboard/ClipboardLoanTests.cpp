@@ -629,6 +629,66 @@ TEST_P(WhileAClipboardManagerKeepsTheClipboard, TheUsersContentsComeBackOverItsC
 INSTANTIATE_TEST_SUITE_P(Managers, WhileAClipboardManagerKeepsTheClipboard, testing::Bool(),
                          [](const auto& info) { return info.param ? "Keeping" : "None"; });
 
+// A manager keeping the lent text that exits takes its copy with it: what the
+// user had comes back all the same.
+TEST_F(ClipboardLoanTest, AClipboardManagerKeepingTheLentTextThatExitsLeavesTheUsersContentsToComeBack)
+{
+    auto keeping = std::make_unique<TestSupport::CopyingClient>(TestSupport::CopyingClient::keepingClipboard);
+    ForeignTextField pastedInto;
+    const ClipboardLoan loan = lent("dictated words", {Platform::Selection::clipboard}, targetOf(pastedInto));
+    EXPECT_EQ(keeping->nextKept(), "dictated words");
+    pressPasteKey(loan, pastedInto);
+    EXPECT_TRUE(pastedInto.waitForText("dictated words"));
+    keeping.reset();
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    EXPECT_TRUE(usersContentsComeBack());
+}
+
+// What an application pasted into copies is the user's copy, though it is
+// exactly the text it was pasted and a clipboard manager read that text: it
+// stays, here copied once its own paste is over while another application's
+// is out.
+TEST_F(ClipboardLoanTest, AnApplicationPastedIntoCopyingItsTextAfterItsPasteKeepsTheCopy)
+{
+    ForeignTextField first;
+    const ClipboardLoan firstLoan = lent("first words", {Platform::Selection::clipboard}, targetOf(first));
+    EXPECT_EQ(user->clipboardText(), "first words"); // read, as a manager reads what is copied
+    pressPasteKey(firstLoan, first);
+    EXPECT_TRUE(first.waitForText("first words"));
+    ForeignTextField busy(4000ms); // its paste is out meanwhile
+    const ClipboardLoan secondLoan = lent("second words", {Platform::Selection::clipboard}, targetOf(busy));
+    pressPasteKey(secondLoan, busy);
+    ASSERT_TRUE(isOverWithin(firstLoan, 10s));
+    ASSERT_TRUE(ClipboardLoan::notOverFor(targetOf(busy))) << "the second paste is out still";
+
+    first.copyText("first words");
+    settle();
+    EXPECT_TRUE(first.ownsClipboard()) << "the copy was taken back";
+    EXPECT_TRUE(isOverWithin(secondLoan, 15s));
+    settle();
+    EXPECT_TRUE(first.ownsClipboard()) << "what the user had came back over the copy";
+    EXPECT_EQ(user->clipboardText(), "first words");
+}
+
+// The application pasted into copies its text while it is lent, and a
+// clipboard manager takes that copy within the same moment: the copy is the
+// user's, judged before the manager's taking of it, and the clipboard ends
+// holding it.
+TEST_F(ClipboardLoanTest, AManagerRetakingTheCopyOfTheApplicationPastedIntoKeepsTheUsersCopy)
+{
+    TestSupport::CopyingClient keeping(TestSupport::CopyingClient::keepingClipboard);
+    ForeignTextField pastedInto;
+    const ClipboardLoan loan = lent("dictated words", {Platform::Selection::clipboard}, targetOf(pastedInto));
+    EXPECT_EQ(keeping.nextKept(), "dictated words");
+    pressPasteKey(loan, pastedInto);
+    EXPECT_TRUE(pastedInto.waitForText("dictated words"));
+    pastedInto.copyText("dictated words");
+    EXPECT_EQ(keeping.nextKept(), "dictated words");
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    settle();
+    EXPECT_EQ(user->clipboardText(), "dictated words") << "what the user had came back over the copy";
+}
+
 TEST_F(ClipboardLoanTest, LoansInQuickSuccessionEndWithTheUsersContents)
 {
     const ClipboardLoan first = lent("first");

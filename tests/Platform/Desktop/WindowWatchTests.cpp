@@ -128,20 +128,21 @@ TEST_F(WindowWatchOnDesktop, HearsTheAnswersToItsOwnPingsWhateverItWatches)
     }
 }
 
-TEST_F(WindowWatchOnDesktop, TellsWhenAClientTakesASelection)
+TEST_F(WindowWatchOnDesktop, TellsWhenAClientTakesASelectionAndWhenItsOwnerGoes)
 {
     WindowWatch watch;
     watch.watchSelections();
-    const TestSupport::TestWindow owner("qel-owner", "QelOwner");
+    auto owner = std::make_unique<TestSupport::TestWindow>("qel-owner", "QelOwner");
+    const xcb_window_t ownerWindow = owner->id();
     Platform::X11Connection& connection = Platform::X11Connection::shared();
     for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
         SCOPED_TRACE(selection);
-        xcb_set_selection_owner(connection.raw(), owner.id(), connection.atom(selection), XCB_CURRENT_TIME);
+        xcb_set_selection_owner(connection.raw(), ownerWindow, connection.atom(selection), XCB_CURRENT_TIME);
         connection.sync();
         std::optional<WindowWatch::Event> taken;
         EXPECT_TRUE(TestSupport::waitUntil([&] {
             for (const WindowWatch::Event& event : watch.readEvents())
-                if (event.kind == WindowWatch::Event::Kind::selectionTaken && event.window == owner.id())
+                if (event.kind == WindowWatch::Event::Kind::selectionTaken && event.window == ownerWindow)
                     taken = event;
             return taken.has_value();
         }));
@@ -151,4 +152,15 @@ TEST_F(WindowWatchOnDesktop, TellsWhenAClientTakesASelection)
         EXPECT_NE(taken->ownerTime, XCB_CURRENT_TIME);
         EXPECT_EQ(taken->time, taken->ownerTime);
     }
+    // Its window destroyed, neither selection has an owner.
+    owner.reset();
+    std::vector<xcb_atom_t> leftWithoutOwner;
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        for (const WindowWatch::Event& event : watch.readEvents())
+            if (event.kind == WindowWatch::Event::Kind::selectionTaken && event.window == XCB_WINDOW_NONE)
+                leftWithoutOwner.push_back(event.selection);
+        return leftWithoutOwner.size() >= 2;
+    }));
+    EXPECT_THAT(leftWithoutOwner,
+                testing::UnorderedElementsAre(connection.atom("CLIPBOARD"), connection.atom("PRIMARY")));
 }
