@@ -1,5 +1,10 @@
 #include "Platform/Concurrency/WorkerPool.h"
 
+#include "Platform/Log/Log.h"
+
+#include <exception>
+#include <string>
+
 namespace Platform {
 
 WorkerPool::WorkerPool(size_t threadCount)
@@ -40,7 +45,13 @@ void WorkerPool::runJobs()
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        job();
+        try {
+            job();
+        } catch (const std::exception& error) {
+            Logger("Platform", "Concurrency").error(std::string("A background job failed: ") + error.what());
+        } catch (...) {
+            Logger("Platform", "Concurrency").error("A background job failed");
+        }
     }
 }
 

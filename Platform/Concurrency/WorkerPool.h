@@ -20,7 +20,8 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    // A job must not throw; it runs on one of the pool's threads.
+    // The job runs on one of the pool's threads. One that throws would end
+    // the program there: its failure is logged instead, and the pool goes on.
     void submit(std::function<void()> job);
 
 private:
