@@ -304,11 +304,13 @@ std::optional<StreamingPipeline::PendingInsertion> StreamingPipeline::nextInsert
 
 void StreamingPipeline::insert(PendingInsertion insertion, std::stop_token othersWaiting)
 {
+    const ProcessedResult& processed = insertion.processed;
     if (isInsertionStopped_) {
-        FileLogger::log("Not inserting the text: the application is quitting");
+        FileLogger::log("Not inserting the text: the application is quitting, so it went nowhere (the history has "
+                        "it): '" +
+                        processed.text + "'");
         return;
     }
-    const ProcessedResult& processed = insertion.processed;
     // Text of a forced flush is inserted like any final text: it will not be
     // transcribed again, so leaving it out would lose those words.
     if (processed.detectedCommand && processor_->commandDetector()) {

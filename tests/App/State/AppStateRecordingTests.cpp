@@ -339,7 +339,8 @@ TEST_F(AppStateRecordingTest, QuittingTranscribesWhatWasCapturedSavesItAndTypesN
     EXPECT_EQ(state->transcriptHistory(), history.loadAll());
     settle();
     EXPECT_EQ(field.text(), "");
-    EXPECT_THAT(debugLog.messages(), Contains("Not inserting the text: the application is quitting"));
+    EXPECT_THAT(debugLog.messages(), Contains("Not inserting the text: the application is quitting, so it went "
+                                              "nowhere (the history has it): 'More words'"));
 }
 
 TEST_F(AppStateRecordingTest, QuittingDropsWhatIsNotTranscribedInTimeAndSaysHowMuch)
@@ -395,7 +396,8 @@ TEST_P(QuittingWhileAPasteWaits, EveryUtteranceIsKept)
     EXPECT_EQ(history.loadAll()[0].text, savedText);
     EXPECT_THAT(debugLog.messages(), Contains("Not pasting the text: the application is quitting, so it went "
                                               "nowhere (the history has it): ' More words'"));
-    EXPECT_THAT(debugLog.messages(), Contains("Not inserting the text: the application is quitting"));
+    EXPECT_THAT(debugLog.messages(), Contains("Not inserting the text: the application is quitting, so it went "
+                                              "nowhere (the history has it): 'More words'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstTexts, QuittingWhileAPasteWaits,
