@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace Platform {
 
@@ -43,16 +44,19 @@ bool isCopiedType(std::string_view type)
 
 std::vector<SelectionForm> selectionForms(const std::vector<std::string>& targets)
 {
-    const auto offered = [&](std::string_view target) { return std::ranges::find(targets, target) != targets.end(); };
-    const auto textTarget = std::ranges::find_if(textTargets, offered);
+    auto textTarget = textTargets.end();
+    for (const std::string& target : targets)
+        textTarget = std::min(textTarget, std::ranges::find(textTargets, target));
+    // The types listed so far: an owner may offer thousands.
+    std::unordered_set<std::string_view> listed;
     std::vector<SelectionForm> forms;
     for (const std::string& target : targets) {
-        const std::string type = isTextTarget(target) ? std::string(plainText) : target;
-        if (!isCopiedType(type) || std::ranges::find(forms, type, &SelectionForm::type) != forms.end())
+        const std::string_view type = isTextTarget(target) ? plainText : std::string_view(target);
+        if (!isCopiedType(type) || !listed.insert(type).second)
             continue;
         // An owner may offer plain text under the MIME type's own name alone.
         const bool text = type == plainText && textTarget != textTargets.end();
-        forms.push_back({type, text ? std::string(*textTarget) : target});
+        forms.push_back({std::string(type), std::string(text ? *textTarget : std::string_view(target))});
     }
     return forms;
 }
@@ -63,7 +67,11 @@ std::string formBytes(const SelectionForm& form, std::string sent)
         return sent;
     if (sent.ends_with('\0'))
         sent.pop_back();
-    return form.target == "UTF8_STRING" || !isTextTarget(form.target) ? sent : latin1ToUtf8(sent);
+    // Returned as it is, not through a conditional expression, which would
+    // copy it.
+    if (form.target == "UTF8_STRING" || !isTextTarget(form.target))
+        return sent;
+    return latin1ToUtf8(sent);
 }
 
 } // namespace Platform

@@ -1,207 +1,291 @@
 #include "Platform/Clipboard/SelectionReader.h"
 
+#include "Platform/Clipboard/ReadWait.h"
 #include "Platform/Clipboard/SelectionForms.h"
-#include "Platform/Desktop/X11Connection.h"
-
-#include <poll.h>
+#include "Platform/Clipboard/SelectionStation.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace Platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ReadWait::Clock;
 
-// How much of a property one request reads, in 4-byte units: a larger value
-// comes in several replies, so that no single one grows without bound.
+// How much of a property one request reads at most, in 4-byte units: a larger
+// value comes in several replies, so that no single one grows without bound.
 constexpr std::uint32_t propertyReadLength = 1 << 16;
+
+// What becomes of a value longer than a read may keep: the form is given up,
+// or its start is kept (the owner's list of targets, of which only the first
+// ones count).
+enum class Excess { givenUp, cut };
 
 // The owner's answer to a request for one target.
 struct Answer {
-    enum class Outcome { sent, refused, late } outcome;
+    enum class Outcome { sent, refused, tooLarge, late } outcome;
     std::string bytes;
 };
 
-// A property's value as read.
-struct PropertyValue {
+// A property's value as taken from the window.
+struct Taken {
+    Answer::Outcome outcome = Answer::Outcome::sent;
     xcb_atom_t type = XCB_ATOM_NONE; // none when the window has no such property
-    std::string bytes;
 };
 
-// One read of a selection, on a connection and a window of its own that end
-// with it: nothing is shared with another thread, nor with Qt, whose queue
-// the owner's answers would otherwise land in.
+// Replies asked for together and waited for in turn: those not waited for
+// are dropped as they come.
+struct PendingReplies {
+    xcb_connection_t* connection;
+    std::vector<unsigned int> sequences;
+    std::size_t next = 0;
+
+    ~PendingReplies()
+    {
+        for (; next < sequences.size(); ++next)
+            xcb_discard_reply(connection, sequences[next]);
+    }
+};
+
+// One read of a selection on a station, with a property of its own there.
 class SelectionTransfer {
 public:
-    SelectionTransfer(Selection selection, std::uint32_t asOf, Clock::time_point deadline)
-        : deadline_(deadline), asOf_(asOf), window_(xcb_generate_id(connection_.raw())),
-          selection_(selection == Selection::primary ? xcb_atom_t(XCB_ATOM_PRIMARY) : connection_.atom("CLIPBOARD")),
-          property_(connection_.atom("_QEL_SELECTION_READ")), incr_(connection_.atom("INCR"))
+    SelectionTransfer(SelectionStation& station, ReadWait& wait, Selection selection, std::uint32_t asOf)
+        : station_(station), wait_(wait), connection_(station.connection().raw()), asOf_(asOf),
+          selection_(selection == Selection::primary ? xcb_atom_t(XCB_ATOM_PRIMARY) : station.clipboard()),
+          property_(station.nextProperty())
     {
-        // The owner hands a large form over in pieces, each put on the
-        // window's property once the one before is taken.
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(connection_.raw(), 0, window_, connection_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        // What an owner put there for a read long before is no answer to
+        // this one.
+        xcb_delete_property(connection_, station_.window(), property_);
     }
 
-    ~SelectionTransfer()
-    {
-        xcb_destroy_window(connection_.raw(), window_);
-        connection_.flush();
-    }
+    ~SelectionTransfer() { xcb_flush(connection_); }
 
     SelectionTransfer(const SelectionTransfer&) = delete;
     SelectionTransfer& operator=(const SelectionTransfer&) = delete;
 
-    xcb_atom_t atom(std::string_view name) { return connection_.atom(name); }
-
     // Asks the owner for the selection as `target` and waits for all of it
-    // until the limit.
-    Answer ask(xcb_atom_t target)
+    // while the read goes on, keeping at most `most` bytes of it.
+    Answer ask(xcb_atom_t target, std::size_t most, Excess excess)
     {
-        if (Clock::now() >= deadline_)
+        if (!wait_.goesOn())
             return {Answer::Outcome::late, {}};
-        xcb_convert_selection(connection_.raw(), window_, selection_, target, property_, asOf_);
-        connection_.flush();
+        const unsigned int askedAt =
+            xcb_convert_selection(connection_, station_.window(), selection_, target, property_, asOf_).sequence;
         xcb_atom_t property = XCB_ATOM_NONE;
         while (true) {
-            const X11Owned<xcb_generic_event_t> event = nextEvent();
+            const X11Owned<xcb_generic_event_t> event = wait_.nextEvent();
             if (!event)
                 return {Answer::Outcome::late, {}};
-            const auto* notice = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
-            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY && notice->requestor == window_ &&
-                notice->selection == selection_ && notice->target == target) {
-                property = notice->property;
+            if (answers(*event, target, askedAt)) {
+                property = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property;
                 break;
             }
         }
         if (property == XCB_ATOM_NONE)
             return {Answer::Outcome::refused, {}};
-        PropertyValue value = take(property);
-        if (value.type != incr_)
-            return {Answer::Outcome::sent, std::move(value.bytes)};
-        // Taking the INCR property asked for the first piece; an empty piece
-        // ends the form.
-        std::string bytes;
-        while (const X11Owned<xcb_generic_event_t> event = nextEvent()) {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || change->window != window_ ||
-                change->atom != property || change->state != XCB_PROPERTY_NEW_VALUE)
-                continue;
-            PropertyValue piece = take(property);
-            // Gone already: the notice of a value that was taken before.
-            if (piece.type == XCB_ATOM_NONE)
-                continue;
-            if (piece.bytes.empty())
-                return {Answer::Outcome::sent, std::move(bytes)};
-            bytes += piece.bytes;
-        }
-        return {Answer::Outcome::late, {}};
+        Answer answer{Answer::Outcome::sent, {}};
+        const Taken value = take(answer.bytes, most, excess);
+        if (value.outcome != Answer::Outcome::sent || value.type != station_.incr())
+            return {value.outcome, std::move(answer.bytes)};
+        // The mark of a form sent in pieces tells at least how large it is.
+        std::uint32_t announced = 0;
+        std::memcpy(&announced, answer.bytes.data(), std::min(answer.bytes.size(), sizeof announced));
+        if (excess == Excess::givenUp && announced > most)
+            return {Answer::Outcome::tooLarge, {}};
+        return receivePieces(most, excess);
     }
 
-    // The names of `atoms`, asked for all at once; an empty one for an atom
-    // the server does not know.
-    std::vector<std::string> names(const std::vector<xcb_atom_t>& atoms)
+    // The names of `atoms`, asked for all at once, as far as `most` bytes of
+    // them go; an empty one for an atom the server does not know. None when
+    // the read must end first.
+    std::optional<std::vector<std::string>> names(const std::vector<xcb_atom_t>& atoms, std::size_t most)
     {
-        std::vector<xcb_get_atom_name_cookie_t> cookies;
+        PendingReplies pending{connection_, {}};
+        pending.sequences.reserve(atoms.size());
         for (const xcb_atom_t atom : atoms)
-            cookies.push_back(xcb_get_atom_name(connection_.raw(), atom));
+            pending.sequences.push_back(xcb_get_atom_name(connection_, atom).sequence);
         std::vector<std::string> names;
-        for (const xcb_get_atom_name_cookie_t cookie : cookies) {
-            const auto name = connection_.reply(xcb_get_atom_name_reply, cookie);
-            names.push_back(name ? std::string(xcb_get_atom_name_name(name.get()),
-                                               static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())))
-                                 : std::string());
+        names.reserve(atoms.size());
+        std::size_t bytes = 0;
+        while (pending.next < pending.sequences.size()) {
+            const auto name = wait_.reply<xcb_get_atom_name_reply_t>(pending.sequences[pending.next++]);
+            if (!wait_.goesOn())
+                return std::nullopt;
+            const auto length = name ? static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())) : 0;
+            if ((bytes += length) > most)
+                break;
+            names.emplace_back(name ? xcb_get_atom_name_name(name.get()) : "", length);
         }
         return names;
     }
 
 private:
-    // The next event, waiting for it until the limit; none once the limit has
-    // passed, or the connection has broken and none can come.
-    X11Owned<xcb_generic_event_t> nextEvent()
+    // Whether `event` is the owner's answer to the request for `target` sent
+    // as `askedAt`: the server numbers each event with the last request it
+    // had carried out for this connection, so one from before the request is
+    // an answer meant for a read before.
+    bool answers(const xcb_generic_event_t& event, xcb_atom_t target, unsigned int askedAt) const
     {
-        while (true) {
-            if (X11Owned<xcb_generic_event_t> event = connection_.pollForEvent())
-                return event;
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(connection_.raw()))
-                return nullptr;
-            pollfd descriptor{connection_.fileDescriptor(), POLLIN, 0};
-            poll(&descriptor, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
-        }
+        const auto& notice = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+        return (event.response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+               static_cast<std::int32_t>(event.full_sequence - askedAt) >= 0 && notice.requestor == station_.window() &&
+               notice.selection == selection_ && notice.target == target &&
+               (notice.property == property_ || notice.property == XCB_ATOM_NONE);
     }
 
-    // Reads the window's `property` whole and deletes it, which tells an
-    // owner sending in pieces to send the next.
-    PropertyValue take(xcb_atom_t property)
+    // Takes the pieces of a form sent in pieces (INCR): taking its mark asked
+    // for the first; an empty piece ends the form.
+    Answer receivePieces(std::size_t most, Excess excess)
     {
-        PropertyValue value;
+        std::string bytes;
+        // The form's size is not known: room for all the read may still keep,
+        // which takes address space, and memory only as it fills, so that
+        // the bytes are never copied to grow.
+        bytes.reserve(most);
+        while (const X11Owned<xcb_generic_event_t> event = wait_.nextEvent()) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || change->window != station_.window() ||
+                change->atom != property_ || change->state != XCB_PROPERTY_NEW_VALUE)
+                continue;
+            const std::size_t before = bytes.size();
+            const Taken piece = take(bytes, most, excess);
+            if (piece.outcome != Answer::Outcome::sent)
+                return {piece.outcome, {}};
+            // Gone already: the notice of a value that was taken before.
+            if (piece.type == XCB_ATOM_NONE)
+                continue;
+            if (bytes.size() == before || (excess == Excess::cut && bytes.size() == most))
+                return {Answer::Outcome::sent, std::move(bytes)};
+        }
+        return {Answer::Outcome::late, {}};
+    }
+
+    // Reads the window's property behind what `bytes` holds and deletes it,
+    // which tells an owner sending in pieces to send the next. Where `bytes`
+    // would pass `most`, the value is given up (tooLarge) before it is read
+    // whole, or cut there.
+    Taken take(std::string& bytes, std::size_t most, Excess excess)
+    {
+        const std::size_t start = bytes.size();
         for (std::uint32_t offset = 0;;) {
-            // The server deletes the property with the request that reads
-            // its end.
-            const auto part = connection_.reply(
-                xcb_get_property_reply, xcb_get_property(connection_.raw(), 1, window_, property,
-                                                         XCB_GET_PROPERTY_TYPE_ANY, offset, propertyReadLength));
+            const std::size_t room = most - bytes.size();
+            // Never more than fits, but for a last unit that tells a longer
+            // value from one that fits exactly.
+            const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(propertyReadLength, room / 4 + 1));
+            // The server deletes the property with the request that reads its
+            // end.
+            const auto part =
+                wait_.reply<xcb_get_property_reply_t>(xcb_get_property(connection_, 1, station_.window(), property_,
+                                                                       XCB_GET_PROPERTY_TYPE_ANY, offset, length)
+                                                          .sequence);
             if (!part)
-                return {};
-            const auto length = static_cast<std::size_t>(xcb_get_property_value_length(part.get()));
-            value.type = part->type;
-            value.bytes.append(static_cast<const char*>(xcb_get_property_value(part.get())), length);
-            if (part->bytes_after == 0 || length == 0)
-                return value;
-            offset += static_cast<std::uint32_t>(length / 4);
+                return {wait_.goesOn() ? Answer::Outcome::sent : Answer::Outcome::late, XCB_ATOM_NONE};
+            const auto received = static_cast<std::size_t>(xcb_get_property_value_length(part.get()));
+            const auto* value = static_cast<const char*>(xcb_get_property_value(part.get()));
+            if (received + part->bytes_after > room) {
+                xcb_delete_property(connection_, station_.window(), property_);
+                if (excess == Excess::givenUp) {
+                    bytes.resize(start);
+                    return {Answer::Outcome::tooLarge, part->type};
+                }
+                bytes.append(value, std::min(received, room));
+                return {Answer::Outcome::sent, part->type};
+            }
+            // The value's size is known from its first part: room for it all.
+            bytes.reserve(bytes.size() + received + part->bytes_after);
+            bytes.append(value, received);
+            if (part->bytes_after == 0 || received == 0)
+                return {Answer::Outcome::sent, part->type};
+            offset += static_cast<std::uint32_t>(received / 4);
         }
     }
 
-    X11Connection connection_;
-    const Clock::time_point deadline_;
+    SelectionStation& station_;
+    ReadWait& wait_;
+    xcb_connection_t* const connection_;
     const std::uint32_t asOf_;
-    const xcb_window_t window_;
     const xcb_atom_t selection_;
     const xcb_atom_t property_;
-    const xcb_atom_t incr_;
 };
 
-// Reads the forms of `selection`, or only its plain text.
-SelectionRead readForms(Selection selection, std::uint32_t asOf, std::chrono::milliseconds limit, bool textAlone)
+// The targets of an owner's answer to TARGETS, each once, in its order,
+// without None.
+std::vector<xcb_atom_t> offeredTargets(const std::string& answer)
 {
-    SelectionTransfer transfer(selection, asOf, Clock::now() + limit);
+    std::unordered_set<xcb_atom_t> seen{XCB_ATOM_NONE};
+    std::vector<xcb_atom_t> offered;
+    for (std::size_t at = 0; at + sizeof(xcb_atom_t) <= answer.size(); at += sizeof(xcb_atom_t)) {
+        xcb_atom_t atom = XCB_ATOM_NONE;
+        std::memcpy(&atom, answer.data() + at, sizeof atom);
+        if (seen.insert(atom).second)
+            offered.push_back(atom);
+    }
+    return offered;
+}
+
+// Reads the forms of `selection`, or only its plain text.
+SelectionRead readForms(Selection selection, std::uint32_t asOf, std::stop_token stop,
+                        const SelectionReadBounds& bounds, bool textAlone)
+{
+    const Clock::time_point deadline = Clock::now() + bounds.time;
+    SelectionStationLease station;
+    ReadWait wait(station->connection(), deadline, std::move(stop));
+    SelectionTransfer transfer(*station, wait, selection, asOf);
     SelectionRead read;
-    const Answer targets = transfer.ask(transfer.atom("TARGETS"));
+    // The bytes the read keeps: the owner's targets, their names and the
+    // forms received.
+    std::size_t kept = 0;
+    const auto room = [&] { return bounds.bytes - std::min(kept, bounds.bytes); };
+
+    const Answer targets =
+        transfer.ask(station->targets(), std::min(selectionTargetsLimit * sizeof(xcb_atom_t), room()), Excess::cut);
     if (targets.outcome == Answer::Outcome::late) {
         read.formsUnknown = true;
         return read;
     }
-    std::vector<xcb_atom_t> offered(targets.bytes.size() / sizeof(xcb_atom_t));
-    std::copy_n(targets.bytes.data(), offered.size() * sizeof(xcb_atom_t), reinterpret_cast<char*>(offered.data()));
-    std::erase(offered, xcb_atom_t(XCB_ATOM_NONE));
-    const std::vector<std::string> names = transfer.names(offered);
-    std::unordered_map<std::string, xcb_atom_t> atoms;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        atoms.emplace(names[i], offered[i]);
+    kept += targets.bytes.size();
+    const std::vector<xcb_atom_t> offered = offeredTargets(targets.bytes);
+    const std::optional<std::vector<std::string>> names = transfer.names(offered, room());
+    if (!names) {
+        read.formsUnknown = true;
+        return read;
+    }
+    std::unordered_map<std::string_view, xcb_atom_t> atoms;
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        kept += (*names)[i].size();
+        atoms.emplace((*names)[i], offered[i]);
+    }
 
-    std::vector<SelectionForm> forms = selectionForms(names);
+    std::vector<SelectionForm> forms = selectionForms(*names);
     if (textAlone)
         std::erase_if(forms, [](const SelectionForm& form) { return form.type != "text/plain"; });
     bool late = false;
     for (const SelectionForm& form : forms) {
         if (!late) {
-            Answer answer = transfer.ask(atoms.at(form.target));
+            Answer answer = transfer.ask(atoms.at(form.target), room(), Excess::givenUp);
             late = answer.outcome == Answer::Outcome::late;
             // A form refused, or sent empty, is none the owner holds.
             if (answer.outcome == Answer::Outcome::sent) {
                 std::string bytes = formBytes(form, std::move(answer.bytes));
-                if (!bytes.empty())
+                // Latin-1 text grows on its way to UTF-8.
+                if (bytes.size() > room()) {
+                    answer.outcome = Answer::Outcome::tooLarge;
+                } else if (!bytes.empty()) {
+                    kept += bytes.size();
                     read.items.push_back({form.type, std::move(bytes)});
+                }
             }
+            if (answer.outcome == Answer::Outcome::tooLarge)
+                read.givenUp.push_back(form.type);
         }
-        // Once the limit has passed no form is asked for any more.
+        // Once the read has to end no form is asked for any more.
         if (late)
             read.givenUp.push_back(form.type);
     }
@@ -210,14 +294,16 @@ SelectionRead readForms(Selection selection, std::uint32_t asOf, std::chrono::mi
 
 } // namespace
 
-SelectionRead readSelection(Selection selection, std::uint32_t asOf, std::chrono::milliseconds limit)
+SelectionRead readSelection(Selection selection, std::uint32_t asOf, std::stop_token stop,
+                            const SelectionReadBounds& bounds)
 {
-    return readForms(selection, asOf, limit, false);
+    return readForms(selection, asOf, std::move(stop), bounds, false);
 }
 
-std::optional<std::string> readSelectionText(Selection selection, std::chrono::milliseconds limit)
+std::optional<std::string> readSelectionText(Selection selection, std::stop_token stop,
+                                             const SelectionReadBounds& bounds)
 {
-    SelectionRead text = readForms(selection, XCB_CURRENT_TIME, limit, true);
+    SelectionRead text = readForms(selection, XCB_CURRENT_TIME, std::move(stop), bounds, true);
     if (text.items.empty())
         return std::nullopt;
     return std::move(text.items.front().data);

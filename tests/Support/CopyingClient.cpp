@@ -25,14 +25,21 @@ std::string hex(const std::string& text)
     return QByteArray::fromStdString(text).toHex().toStdString();
 }
 
+std::vector<std::string> options(CopyingClient::Answers answering, CopyingClient::Errors errors)
+{
+    std::vector<std::string> options;
+    if (answering == CopyingClient::Answers::offeredForms)
+        options = {"--answer", "offered-forms"};
+    else if (answering == CopyingClient::Answers::formListAlone)
+        options = {"--answer", "form-list"};
+    if (errors == CopyingClient::Errors::fatal)
+        options.push_back("--exit-on-error");
+    return options;
+}
+
 } // namespace
 
-CopyingClient::CopyingClient(Answers answering)
-    : CopyingClient(answering == Answers::everyRequest   ? std::vector<std::string>{}
-                    : answering == Answers::offeredForms ? std::vector<std::string>{"--answer", "offered-forms"}
-                                                         : std::vector<std::string>{"--answer", "form-list"})
-{
-}
+CopyingClient::CopyingClient(Answers answering, Errors errors) : CopyingClient(options(answering, errors)) {}
 
 CopyingClient::CopyingClient(KeepingClipboard) : CopyingClient(std::vector<std::string>{"--keep-clipboard"}) {}
 
@@ -99,6 +106,27 @@ bool CopyingClient::copyInForms(const std::string& text, int forms, std::chrono:
     return waitUntilCopied();
 }
 
+bool CopyingClient::copyForms(const std::vector<std::string>& texts)
+{
+    std::string command = "copy-forms";
+    for (const std::string& text : texts)
+        command += ' ' + hex(text);
+    send(command);
+    return waitUntilCopied();
+}
+
+bool CopyingClient::copyListing(const std::string& text, std::size_t targets)
+{
+    send("copy-listing " + std::to_string(targets) + ' ' + hex(text));
+    return waitUntilCopied();
+}
+
+bool CopyingClient::copyEndless(const std::string& text)
+{
+    send("copy-endless " + hex(text));
+    return waitUntilCopied();
+}
+
 bool CopyingClient::waitUntilCopied()
 {
     const std::string answer = nextLine();
@@ -118,14 +146,19 @@ std::string CopyingClient::nextKept()
 std::string CopyingClient::nextLine()
 {
     std::size_t end = std::string::npos;
+    bool ended = false;
     if (!waitUntil([&] {
             char buffer[256];
-            for (ssize_t count; (count = read(answers_, buffer, sizeof buffer)) > 0;)
+            ssize_t count = 0;
+            while ((count = read(answers_, buffer, sizeof buffer)) > 0)
                 buffered_.append(buffer, static_cast<std::size_t>(count));
             end = buffered_.find('\n');
-            return end != std::string::npos;
+            ended = count == 0;
+            return end != std::string::npos || ended;
         }))
         throw std::runtime_error("the copying client did not answer in time");
+    if (end == std::string::npos)
+        throw std::runtime_error("the copying client has ended");
     std::string line = buffered_.substr(0, end);
     buffered_.erase(0, end + 1);
     return line;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,8 +32,13 @@ public:
         formListAlone, // it tells its forms but never sends one
     };
 
+    // What it does when the X server reports that one of its requests
+    // failed: nothing, or it exits, as an Xlib program with the default error
+    // handler does (then the lines it has not said fail at once).
+    enum class Errors { ignored, fatal };
+
     // Throws std::runtime_error when it did not start in time.
-    explicit CopyingClient(Answers answering = Answers::everyRequest);
+    explicit CopyingClient(Answers answering = Answers::everyRequest, Errors errors = Errors::ignored);
 
     // Keeps the clipboard, as a clipboard manager does: whenever another
     // client takes it, the client reads that one's text and takes the
@@ -61,6 +67,18 @@ public:
     // office program rendering a large selection in many forms does. Tells
     // whether it took the clipboard.
     bool copyInForms(const std::string& text, int forms, std::chrono::milliseconds answerAfter);
+    // Copies each of `texts` at once as a form: the first as UTF8_STRING, the
+    // n-th as "application/x-qel-form-<n>". Tells whether it took the
+    // clipboard.
+    bool copyForms(const std::vector<std::string>& texts);
+    // Hostile copies, each at once, telling whether it took the clipboard:
+    // `text` in the forms startCopying() offers, with an answer to TARGETS
+    // that lists `targets` targets, its own over and over (sent in pieces as
+    // any large form);
+    bool copyListing(const std::string& text, std::size_t targets);
+    // or `text` as text/plain;charset=utf-8, and as UTF8_STRING sent in
+    // pieces without end, `text` over and over.
+    bool copyEndless(const std::string& text);
     // Whether the copy asked for first and not waited for yet took the
     // clipboard: the server refuses one stamped older than the clipboard's
     // last change. Waiting processes the Qt events of the calling thread.

@@ -17,6 +17,14 @@
 //   " (form <n>)", and answers each request for one of them that many
 //   milliseconds after it came, its other requests answered meanwhile, as an
 //   office program rendering a large selection in many forms does;
+// - "copy-forms <hex>...": takes the clipboard at once with each text as a
+//   form, the first as UTF8_STRING, the n-th as "application/x-qel-form-<n>";
+// - "copy-listing <count> <hex>": takes the clipboard at once with that text,
+//   but its answer to TARGETS lists that many targets, its own over and over,
+//   sent in pieces as any large form, as a broken or hostile owner may;
+// - "copy-endless <hex>": takes the clipboard at once with that text as
+//   text/plain;charset=utf-8, and as UTF8_STRING sent in pieces that never
+//   end, each the text over and over, the form's size told as one piece's;
 // - "copy-when-read <now|previous> <once|always> <hex>": takes the clipboard
 //   with that text right after it has next answered a request for its text
 //   (or after every one), stamped with the server's time then, or with the
@@ -30,7 +38,9 @@
 // "--keep-clipboard" it keeps the clipboard, as a clipboard manager does:
 // whenever another client takes it, it reads that client's text
 // (UTF8_STRING, sent whole) and takes the clipboard itself with the same
-// text. It ends when its input ends.
+// text. With "--exit-on-error" it exits on any error the X server reports, as
+// an Xlib program with the default error handler does. It ends when its input
+// ends.
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -103,7 +113,8 @@ public:
     // The requests it leaves unanswered.
     enum class Ignored { none, otherForms, everyForm };
 
-    CopyingClient(Ignored ignored, bool keepsClipboard) : connection_(xcb_connect(nullptr, nullptr)), ignored_(ignored)
+    CopyingClient(Ignored ignored, bool keepsClipboard, bool exitsOnError)
+        : connection_(xcb_connect(nullptr, nullptr)), ignored_(ignored), exitsOnError_(exitsOnError)
     {
         if (xcb_connection_has_error(connection_)) {
             std::fputs("qel-test-copying-client: cannot connect to the X display\n", stderr);
@@ -142,11 +153,42 @@ public:
     // after it is asked for.
     void copyInForms(const std::string& text, int count, std::chrono::milliseconds answerAfter)
     {
+        std::vector<std::string> names;
+        for (int form = 2; form <= count; ++form)
+            names.push_back("application/x-qel-form-" + std::to_string(form));
+        const std::vector<xcb_atom_t> targets = atoms(names);
         std::vector<Form> forms{{utf8_, text}};
         for (int form = 2; form <= count; ++form)
-            forms.push_back({atom("application/x-qel-form-" + std::to_string(form)),
-                             text + " (form " + std::to_string(form) + ")"});
+            forms.push_back(
+                {targets[static_cast<std::size_t>(form - 2)], text + " (form " + std::to_string(form) + ")"});
         say(claim(std::move(forms), answerAfter, true) ? "copied" : "refused");
+    }
+
+    // Copies each of `texts` as a form of its own.
+    void copyForms(const std::vector<std::string>& texts)
+    {
+        std::vector<Form> forms;
+        for (const std::string& text : texts) {
+            const xcb_atom_t target =
+                forms.empty() ? utf8_ : atom("application/x-qel-form-" + std::to_string(forms.size() + 1));
+            forms.push_back({target, text});
+        }
+        say(claim(std::move(forms), {}, true) ? "copied" : "refused");
+    }
+
+    // Copies `text`, telling `count` targets when asked for them.
+    void copyListing(const std::string& text, std::size_t count)
+    {
+        say(claim({{utf8_, text}, {plainText_, text}}, {}, true, count) ? "copied" : "refused");
+    }
+
+    // Copies `text`, sending it as UTF8_STRING without end.
+    void copyEndless(const std::string& text)
+    {
+        std::string piece;
+        while (piece.size() + text.size() <= incrPiece && !text.empty())
+            piece += text;
+        say(claim({{utf8_, piece, true}, {plainText_, text}}, {}, true) ? "copied" : "refused");
     }
 
     // The copy to make once the next request for the text is answered, or
@@ -198,6 +240,7 @@ private:
     struct Form {
         xcb_atom_t target;
         std::string bytes;
+        bool endless = false; // sent in pieces over and over, without end
     };
 
     // A large form on its way to a requestor in pieces.
@@ -205,7 +248,9 @@ private:
         xcb_window_t requestor;
         xcb_atom_t property;
         xcb_atom_t type;
+        std::uint8_t format;
         std::string bytes;
+        bool endless;
         std::size_t sent = 0;
     };
 
@@ -215,6 +260,20 @@ private:
             connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
             nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // The atoms of `names`, asked for all at once.
+    std::vector<xcb_atom_t> atoms(const std::vector<std::string>& names)
+    {
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        for (const std::string& name : names)
+            cookies.push_back(xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+        std::vector<xcb_atom_t> atoms;
+        for (const xcb_intern_atom_cookie_t cookie : cookies) {
+            const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
+            atoms.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+        }
+        return atoms;
     }
 
     void watchClipboard()
@@ -233,10 +292,11 @@ private:
     }
 
     // Takes the clipboard with `forms`; tells whether the server let it.
-    bool claim(std::vector<Form> forms, std::chrono::milliseconds answerAfter, bool stampedNow)
+    bool claim(std::vector<Form> forms, std::chrono::milliseconds answerAfter, bool stampedNow, std::size_t listing = 0)
     {
         const xcb_timestamp_t time = stampedNow ? serverTime() : claimedAt_;
         forms_ = std::move(forms);
+        listing_ = listing;
         answerAfter_ = answerAfter;
         claimedAt_ = time;
         xcb_set_selection_owner(connection_, window_, clipboard_, time);
@@ -284,6 +344,10 @@ private:
     void handle(const xcb_generic_event_t& event)
     {
         const std::uint8_t type = event.response_type & 0x7f;
+        if (event.response_type == 0 && exitsOnError_) {
+            std::fputs("qel-test-copying-client: the X server reported an error\n", stderr);
+            std::exit(3);
+        }
         if (type == XCB_SELECTION_REQUEST)
             request(reinterpret_cast<const xcb_selection_request_event_t&>(event));
         else if (type == XCB_PROPERTY_NOTIFY)
@@ -315,15 +379,18 @@ private:
             std::vector<xcb_atom_t> offered{targets_, timestamp_};
             for (const Form& each : forms_)
                 offered.push_back(each.target);
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, notice.property, XCB_ATOM_ATOM,
-                                32, static_cast<std::uint32_t>(offered.size()), offered.data());
+            const std::size_t own = offered.size();
+            for (std::size_t at = own; at < listing_; ++at)
+                offered.push_back(offered[at % own]);
+            send(request.requestor, notice.property, XCB_ATOM_ATOM, 32,
+                 std::string(reinterpret_cast<const char*>(offered.data()), offered.size() * sizeof(xcb_atom_t)));
         } else if (request.target == timestamp_) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, notice.property,
                                 XCB_ATOM_INTEGER, 32, 1, &claimedAt_);
         } else if (ignored_ == Ignored::everyForm) {
             return;
         } else if (form != forms_.end()) {
-            send(request.requestor, notice.property, *form);
+            send(request.requestor, notice.property, form->target, 8, form->bytes, form->endless);
         } else if (ignored_ == Ignored::otherForms) {
             return;
         } else {
@@ -337,20 +404,22 @@ private:
                  whenReadStampedNow_);
     }
 
-    // Puts `form` on the requestor's property, or the mark of one sent in
-    // pieces, the first of which goes once the requestor deletes the mark.
-    void send(xcb_window_t requestor, xcb_atom_t property, const Form& form)
+    // Puts `bytes` on the requestor's property, in units of `format` bits,
+    // or the mark of a value sent in pieces, the first of which goes once the
+    // requestor deletes the mark.
+    void send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::string bytes,
+              bool endless = false)
     {
-        if (form.bytes.size() <= incrPiece) {
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, form.target, 8,
-                                static_cast<std::uint32_t>(form.bytes.size()), form.bytes.data());
+        if (bytes.size() <= incrPiece && !endless) {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, format,
+                                static_cast<std::uint32_t>(bytes.size() / (format / 8)), bytes.data());
             return;
         }
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &events);
-        const auto size = static_cast<std::uint32_t>(form.bytes.size());
+        const auto size = static_cast<std::uint32_t>(bytes.size());
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &size);
-        transfers_.push_back({requestor, property, form.target, form.bytes});
+        transfers_.push_back({requestor, property, type, format, std::move(bytes), endless});
     }
 
     // The requestor took a piece, or the mark: the next piece goes, an empty
@@ -364,8 +433,10 @@ private:
             return;
         const std::size_t length = std::min(incrPiece, transfer->bytes.size() - transfer->sent);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer->requestor, transfer->property, transfer->type,
-                            8, static_cast<std::uint32_t>(length), transfer->bytes.data() + transfer->sent);
-        transfer->sent += length;
+                            transfer->format, static_cast<std::uint32_t>(length / (transfer->format / 8)),
+                            transfer->bytes.data() + transfer->sent);
+        if (!transfer->endless)
+            transfer->sent += length;
         if (length == 0)
             transfers_.erase(transfer);
         xcb_flush(connection_);
@@ -403,6 +474,9 @@ private:
     // keeps the clipboard; 0 otherwise.
     std::uint8_t ownerChanged_ = 0;
     std::vector<Form> forms_;
+    // How many targets it tells when asked for them, its own over and over;
+    // its own alone when fewer.
+    std::size_t listing_ = 0;
     std::chrono::milliseconds answerAfter_{};
     std::deque<std::pair<Clock::time_point, xcb_selection_request_event_t>> due_;
     std::vector<Transfer> transfers_;
@@ -412,6 +486,7 @@ private:
     bool whenReadStampedNow_ = true;
     bool copyWhenReadAlways_ = false;
     const Ignored ignored_;
+    const bool exitsOnError_;
 };
 
 // The text after a command's arguments.
@@ -440,6 +515,15 @@ void run(CopyingClient& client, std::string_view command)
     } else if (command.starts_with("copy-in-forms ")) {
         client.copyInForms(textAfter(command, 2), std::stoi(std::string(argument(command))),
                            std::chrono::milliseconds(std::stol(std::string(argument(command, 1)))));
+    } else if (command.starts_with("copy-forms ")) {
+        std::vector<std::string> texts;
+        for (std::size_t at = command.find(' '); at != std::string_view::npos; at = command.find(' ', at + 1))
+            texts.push_back(fromHex(command.substr(at + 1, command.find(' ', at + 1) - at - 1)));
+        client.copyForms(texts);
+    } else if (command.starts_with("copy-listing ")) {
+        client.copyListing(textAfter(command, 1), std::stoul(std::string(argument(command))));
+    } else if (command.starts_with("copy-endless ")) {
+        client.copyEndless(textAfter(command, 0));
     } else if (command.starts_with("copy-when-read ")) {
         client.copyWhenRead(textAfter(command, 2), argument(command) == "now",
                             command.find(" always ") != command.npos);
@@ -452,16 +536,19 @@ int main(int argc, char** argv)
 {
     std::string_view answered;
     bool keepsClipboard = false;
+    bool exitsOnError = false;
     for (int at = 1; at < argc; ++at) {
         if (std::string_view(argv[at]) == "--answer" && at + 1 < argc)
             answered = argv[++at];
         else if (std::string_view(argv[at]) == "--keep-clipboard")
             keepsClipboard = true;
+        else if (std::string_view(argv[at]) == "--exit-on-error")
+            exitsOnError = true;
     }
     CopyingClient client(answered == "offered-forms" ? CopyingClient::Ignored::otherForms
                          : answered == "form-list"   ? CopyingClient::Ignored::everyForm
                                                      : CopyingClient::Ignored::none,
-                         keepsClipboard);
+                         keepsClipboard, exitsOnError);
     say("ready");
     std::string pending;
     pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {client.fileDescriptor(), POLLIN, 0}};

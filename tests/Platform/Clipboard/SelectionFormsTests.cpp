@@ -50,3 +50,15 @@ TEST(SelectionForms, PlainTextComesInUtf8WithoutItsEndMarkOtherFormsAsSent)
     for (const auto& [form, sent, kept] : cases)
         EXPECT_EQ(Platform::formBytes(form, sent), kept) << form.target;
 }
+
+// A form may be as large as a read allows: plain text that needs no
+// conversion is kept as received, not copied.
+TEST(SelectionForms, PlainTextInUtf8IsKeptWithoutACopy)
+{
+    for (const Platform::SelectionForm form :
+         {Platform::SelectionForm{"text/plain", "UTF8_STRING"}, Platform::SelectionForm{"text/plain", "text/plain"}}) {
+        std::string sent(4096, 'x');
+        const char* const received = sent.data();
+        EXPECT_EQ(Platform::formBytes(form, std::move(sent)).data(), received) << form.target;
+    }
+}
