@@ -9,10 +9,12 @@
 #include "Platform/EventLoop/MainThread.h"
 #include "Platform/Input/SyntheticKeyboard.h"
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace QEL {
 
@@ -126,19 +128,43 @@ struct Lending {
 // each time once the main thread has taken the copy in.
 constexpr int lendAttempts = 5;
 
-// What the log says of the forms that a selection's owner did not send in
-// time, which will not come back.
-std::string givenUpReport(const Platform::LendPlan::GivenUp& givenUp)
+// How many forms a log line names; it counts the others.
+constexpr std::size_t namedForms = 24;
+
+std::string formList(const std::vector<std::string>& forms)
 {
+    std::string list;
+    for (std::size_t form = 0; form < std::min(forms.size(), namedForms); ++form)
+        list += (form == 0 ? "" : ", ") + forms[form];
+    if (forms.size() > namedForms)
+        list += ", and " + std::to_string(forms.size() - namedForms) + " more";
+    return list;
+}
+
+// Logs what a selection's owner did not hand over when it was read, which
+// will not come back.
+void logGivenUp(const Platform::LendPlan::GivenUp& givenUp)
+{
+    const std::string selection = Platform::nameOf(givenUp.selection);
+    const std::string noneBack = ", so none of it will come back after the paste";
+    if (givenUp.failure) {
+        logInsertionFailure("What the application holding the " + selection + " holds could not be read (" +
+                            *givenUp.failure + ")" + noneBack);
+        return;
+    }
+    const std::string owner = "The application holding the " + selection;
     const std::string limit = std::to_string(Platform::selectionReadLimit.count()) + " s";
-    const std::string owner = "The application holding the " + Platform::nameOf(givenUp.selection);
-    if (givenUp.formsUnknown)
-        return owner + " did not tell what it holds within " + limit + ", so none of it will come back after the paste";
-    std::string forms;
-    for (const std::string& form : givenUp.forms)
-        forms += (forms.empty() ? "" : ", ") + form;
-    return owner + " did not send these forms within " + limit +
-           ", so they will not come back after the paste: " + forms;
+    if (givenUp.formsUnknown) {
+        logInsertionFailure(owner + " did not tell what it holds within " + limit + noneBack);
+        return;
+    }
+    const std::string formsBack = ", so they will not come back after the paste: ";
+    if (!givenUp.forms.empty())
+        logInsertionFailure(owner + " did not send these forms within " + limit + formsBack + formList(givenUp.forms));
+    if (!givenUp.tooLarge.empty())
+        logInsertionFailure(owner + " holds these forms beyond the " +
+                            std::to_string(Platform::selectionBytesLimit >> 20) + " MiB kept of a selection" +
+                            formsBack + formList(givenUp.tooLarge));
 }
 
 // Joins `text` to the earlier paste into `home`, the window it was said into,
@@ -179,8 +205,10 @@ std::optional<Lending> lendOrJoin(const std::string& text, const PasteTarget& ho
             }
         });
         if (done && plan && !changing) {
-            for (const Platform::LendPlan::GivenUp& givenUp : plan->readElsewhere())
-                logInsertionFailure(givenUpReport(givenUp));
+            const std::vector<Platform::LendPlan::GivenUp> givenUp = plan->readElsewhere(stop);
+            // Quitting, nothing is lent, and nothing given up.
+            if (!stop.stop_requested())
+                std::for_each(givenUp.begin(), givenUp.end(), logGivenUp);
             done = lendOnMainThread([&] { lending.loan.emplace(text, std::move(*plan), *receiver); });
         }
         if (!done)

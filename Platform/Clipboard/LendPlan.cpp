@@ -1,9 +1,9 @@
 #include "Platform/Clipboard/LendPlan.h"
 
 #include "Platform/Clipboard/SelectionReader.h"
-#include "Platform/Desktop/X11Connection.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Platform {
 
@@ -13,7 +13,7 @@ bool LendPlan::readsElsewhere() const
                        [](const Step& step) { return step.kind == Step::Kind::save && !step.contents; });
 }
 
-std::vector<LendPlan::GivenUp> LendPlan::readElsewhere()
+std::vector<LendPlan::GivenUp> LendPlan::readElsewhere(std::stop_token stop)
 {
     std::vector<GivenUp> givenUp;
     for (Step& step : steps_) {
@@ -21,13 +21,19 @@ std::vector<LendPlan::GivenUp> LendPlan::readElsewhere()
             continue;
         SelectionRead read;
         try {
-            read = readSelection(step.selection, step.moment - 1);
-        } catch (const X11Unavailable&) {
-            read.formsUnknown = true;
+            read = readSelection(step.selection, step.moment - 1, stop);
+        } catch (const std::exception& error) {
+            // The text is lent all the same.
+            step.contents.emplace();
+            givenUp.push_back({.selection = step.selection, .failure = error.what()});
+            continue;
         }
         step.contents = std::move(read.items);
-        if (read.formsUnknown || !read.givenUp.empty())
-            givenUp.push_back({step.selection, std::move(read.givenUp), read.formsUnknown});
+        if (read.formsUnknown || !read.givenUp.empty() || !read.tooLarge.empty())
+            givenUp.push_back({.selection = step.selection,
+                               .forms = std::move(read.givenUp),
+                               .tooLarge = std::move(read.tooLarge),
+                               .formsUnknown = read.formsUnknown});
     }
     return givenUp;
 }

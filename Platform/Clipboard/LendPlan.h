@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,15 @@ namespace Platform {
 // plan is made; what another application holds is read by readElsewhere().
 class LendPlan {
 public:
-    // The forms another application did not send in time when a selection
-    // was read; they are given up.
+    // What another application holding a selection did not hand over when
+    // it was read; it is given up.
     struct GivenUp {
         Selection selection;
-        std::vector<std::string> forms;
-        bool formsUnknown = false; // it did not even tell what forms it has
+        std::vector<std::string> forms = {};    // not sent in time
+        std::vector<std::string> tooLarge = {}; // larger than what a read keeps
+        bool formsUnknown = false;              // it did not even tell what forms it has
+        // Why the read failed, where it did: then nothing of it is kept.
+        std::optional<std::string> failure = std::nullopt;
     };
 
     // Whether readElsewhere() has anything to read.
@@ -30,9 +34,9 @@ public:
 
     // Reads what other applications hold in the selections to be saved, on
     // connections of its own, at most selectionReadLimit each, whatever they
-    // answer; tells what they did not send by then. Not on the main thread
-    // (see readSelection()).
-    std::vector<GivenUp> readElsewhere();
+    // answer, and no further once `stop` is asked for; tells what they did
+    // not send. Not on the main thread (see readSelection()).
+    std::vector<GivenUp> readElsewhere(std::stop_token stop = {});
 
 private:
     friend class LoanOffice;

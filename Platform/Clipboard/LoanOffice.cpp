@@ -513,7 +513,7 @@ void LoanOffice::selectionLost(Selection selection)
     checks_->submit([this, selection, holder = *holder, stop = quitting_.get_token()] {
         std::optional<std::string> text;
         try {
-            text = readSelectionText(selection);
+            text = readSelectionText(selection, stop);
         } catch (const std::exception& error) {
             // Then its copy is the user's, as one without a text is.
             Logger("Platform", "Clipboard")

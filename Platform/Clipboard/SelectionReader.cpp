@@ -283,7 +283,7 @@ SelectionRead readForms(Selection selection, std::uint32_t asOf, std::stop_token
                 }
             }
             if (answer.outcome == Answer::Outcome::tooLarge)
-                read.givenUp.push_back(form.type);
+                read.tooLarge.push_back(form.type);
         }
         // Once the read has to end no form is asked for any more.
         if (late)

@@ -13,12 +13,13 @@
 namespace Platform {
 
 // What a read of another application's selection brought: the forms it sent
-// within the read's bounds, and the MIME types it did not send by the time
-// limit, or that would have passed the limit of bytes.
+// within the read's bounds, the MIME types it did not send by the time limit,
+// and those that would have passed the limit of bytes.
 struct SelectionRead {
-    std::vector<ClipboardItem> items; // in the order the owner offers them
-    std::vector<std::string> givenUp; // in that order too
-    bool formsUnknown = false;        // the owner did not even tell its forms (TARGETS) in time
+    std::vector<ClipboardItem> items;  // in the order the owner offers them
+    std::vector<std::string> givenUp;  // in that order too
+    std::vector<std::string> tooLarge; // and these
+    bool formsUnknown = false;         // the owner did not even tell its forms (TARGETS) in time
 };
 
 // How long one read of a selection may take in all, whatever its owner

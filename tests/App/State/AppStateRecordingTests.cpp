@@ -1,5 +1,6 @@
 #include "App/Models/TranscriptHistoryStore.h"
 #include "App/State/AppState.h"
+#include "Platform/Clipboard/SelectionReader.h"
 #include "Platform/EventLoop/MainThread.h"
 
 #include "App/Doubles/DebugLogFile.h"
@@ -23,6 +24,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -484,6 +486,80 @@ TEST_F(AppStateRecordingTest, ASlowClipboardOwnerHoldsUpNeitherThePasteNorTheTra
                          "not come back after the paste: application/x-qel-form-2, application/x-qel-form-3, "
                          "application/x-qel-form-4, application/x-qel-form-5, application/x-qel-form-6, "
                          "application/x-qel-form-7, application/x-qel-form-8"));
+}
+
+// The user's clipboard is held by a program that lists millions of targets,
+// sends a form without end, or offers 100,000 types: the paste reads it within
+// a read's limits and goes ahead, and the utterance is kept.
+struct HostileOwner {
+    const char* name;
+    std::function<bool(TestSupport::CopyingClient&)> copy;
+};
+
+const HostileOwner hostileOwners[] = {
+    {"MillionsOfTargets", [](TestSupport::CopyingClient& owner) { return owner.copyListing("listed", 4'000'000); }},
+    {"AFormWithoutEnd", [](TestSupport::CopyingClient& owner) { return owner.copyEndless("endless"); }},
+    {"AHundredThousandTypes",
+     [](TestSupport::CopyingClient& owner) {
+         return owner.copyInForms("typed", 100'000, std::chrono::milliseconds(0));
+     }},
+};
+
+void PrintTo(const HostileOwner& owner, std::ostream* out)
+{
+    *out << owner.name;
+}
+
+class AHostileClipboardOwner : public AppStateRecordingTest, public testing::WithParamInterface<HostileOwner> {};
+
+TEST_P(AHostileClipboardOwner, HoldsUpThePasteNoLongerThanAReadsLimit)
+{
+    using Clock = std::chrono::steady_clock;
+    defaults.set(std::string("paste"), "insertionMode");
+    load();
+    TestSupport::CopyingClient owner;
+    ASSERT_TRUE(GetParam().copy(owner));
+    TestSupport::ForeignTextField pastedInto;
+    state->startRecording();
+    speak();
+    ASSERT_TRUE(waitForTranscriptions(1));
+    const Clock::time_point transcribed = Clock::now();
+    EXPECT_TRUE(pastedInto.waitForText("Hello world", std::chrono::seconds(30))) << pastedInto.text();
+    EXPECT_LT(Clock::now() - transcribed, Platform::selectionReadLimit + std::chrono::seconds(3));
+    state->stopRecording();
+    ASSERT_TRUE(waitUntil([&] { return history.loadAll().size() == 1; }));
+    EXPECT_EQ(history.loadAll()[0].text, "Hello world");
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, AHostileClipboardOwner, testing::ValuesIn(hostileOwners),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user's clipboard is held by a hung program that tells its forms but
+// sends none: quitting while a paste reads them ends the read at once rather
+// than at its limit, and the history keeps the utterance.
+TEST_F(AppStateRecordingTest, QuittingWhileAPasteReadsAHungOwnersClipboardEndsAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    defaults.set(std::string("paste"), "insertionMode");
+    load();
+    TestSupport::CopyingClient hung(TestSupport::CopyingClient::Answers::formListAlone);
+    hung.startCopying("never sent");
+    ASSERT_TRUE(hung.waitUntilCopied());
+    TestSupport::ForeignTextField pastedInto;
+    state->startRecording();
+    speak();
+    ASSERT_TRUE(waitForTranscriptions(1));
+    settle(); // the paste waits for the forms
+    state->stopRecording();
+    const Clock::time_point quitting = Clock::now();
+    state->finishSavingSession();
+    EXPECT_LT(Clock::now() - quitting, std::chrono::seconds(2));
+
+    ASSERT_EQ(history.loadAll().size(), 1u);
+    EXPECT_EQ(history.loadAll()[0].text, "Hello world");
+    EXPECT_EQ(pastedInto.text(), "");
+    EXPECT_THAT(debugLog.messages(), Contains("Not pasting the text: the application is quitting, so it went "
+                                              "nowhere (the history has it): 'Hello world'"));
 }
 
 TEST_F(AppStateRecordingTest, WhenTheMicrophoneGoesAwayTheRecordingStopsSavedAndSaysWhy)

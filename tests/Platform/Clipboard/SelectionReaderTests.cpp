@@ -169,7 +169,8 @@ TEST_F(SelectionReaderTest, AHostileOwnerHoldsAReadNoLongerThanItsTimeNorPastIts
         {"a form without end", [](CopyingClient& client) { return client.copyEndless("endless"); },
          [](const SelectionRead& read) {
              EXPECT_EQ(read.items, (std::vector<ClipboardItem>{{"text/plain;charset=utf-8", "endless"}}));
-             EXPECT_EQ(read.givenUp, std::vector<std::string>{"text/plain"});
+             EXPECT_EQ(read.tooLarge, std::vector<std::string>{"text/plain"});
+             EXPECT_TRUE(read.givenUp.empty());
          }},
         // Of its targets TARGETS, TIMESTAMP, UTF8_STRING and then its types
         // from the second on, the first 1024 are read or given up.
@@ -211,7 +212,8 @@ TEST_F(SelectionReaderTest, AFormPastTheByteBoundIsGivenUpAndTheNextStillComes)
         ASSERT_TRUE(client.copyForms({std::string(size, 'x'), "small"}));
         const SelectionRead read = readOffTheMainThread(Selection::clipboard, XCB_CURRENT_TIME, {.bytes = 32 * 1024});
         EXPECT_EQ(read.items, (std::vector<ClipboardItem>{{"application/x-qel-form-2", "small"}}));
-        EXPECT_EQ(read.givenUp, std::vector<std::string>{"text/plain"});
+        EXPECT_EQ(read.tooLarge, std::vector<std::string>{"text/plain"});
+        EXPECT_TRUE(read.givenUp.empty());
         EXPECT_FALSE(read.formsUnknown);
     }
 }
