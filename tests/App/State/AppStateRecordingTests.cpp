@@ -489,11 +489,15 @@ TEST_F(AppStateRecordingTest, ASlowClipboardOwnerHoldsUpNeitherThePasteNorTheTra
 }
 
 // The user's clipboard is held by a program that lists millions of targets,
-// sends a form without end, or offers 100,000 types: the paste reads it within
-// a read's limits and goes ahead, and the utterance is kept.
+// sends a form without end, offers 100,000 types, or lists forty forms and
+// sends none: the paste reads it within a read's limits and goes ahead, and
+// the utterance is kept.
 struct HostileOwner {
     const char* name;
     std::function<bool(TestSupport::CopyingClient&)> copy;
+    TestSupport::CopyingClient::Answers answers = TestSupport::CopyingClient::Answers::everyRequest;
+    // What the debug log says of it, where that is certain.
+    std::string logged = {};
 };
 
 const HostileOwner hostileOwners[] = {
@@ -503,6 +507,17 @@ const HostileOwner hostileOwners[] = {
      [](TestSupport::CopyingClient& owner) {
          return owner.copyInForms("typed", 100'000, std::chrono::milliseconds(0));
      }},
+    {"FortyFormsNeverSent",
+     [](TestSupport::CopyingClient& owner) { return owner.copyInForms("hung", 40, std::chrono::milliseconds(0)); },
+     TestSupport::CopyingClient::Answers::formListAlone,
+     "The application holding the clipboard did not send these forms within 5 s, so they will not come back after "
+     "the paste: text/plain, application/x-qel-form-2, application/x-qel-form-3, application/x-qel-form-4, "
+     "application/x-qel-form-5, application/x-qel-form-6, application/x-qel-form-7, application/x-qel-form-8, "
+     "application/x-qel-form-9, application/x-qel-form-10, application/x-qel-form-11, application/x-qel-form-12, "
+     "application/x-qel-form-13, application/x-qel-form-14, application/x-qel-form-15, application/x-qel-form-16, "
+     "application/x-qel-form-17, application/x-qel-form-18, application/x-qel-form-19, application/x-qel-form-20, "
+     "application/x-qel-form-21, application/x-qel-form-22, application/x-qel-form-23, application/x-qel-form-24, "
+     "and 16 more"},
 };
 
 void PrintTo(const HostileOwner& owner, std::ostream* out)
@@ -517,7 +532,7 @@ TEST_P(AHostileClipboardOwner, HoldsUpThePasteNoLongerThanAReadsLimit)
     using Clock = std::chrono::steady_clock;
     defaults.set(std::string("paste"), "insertionMode");
     load();
-    TestSupport::CopyingClient owner;
+    TestSupport::CopyingClient owner(GetParam().answers);
     ASSERT_TRUE(GetParam().copy(owner));
     TestSupport::ForeignTextField pastedInto;
     state->startRecording();
@@ -529,6 +544,8 @@ TEST_P(AHostileClipboardOwner, HoldsUpThePasteNoLongerThanAReadsLimit)
     state->stopRecording();
     ASSERT_TRUE(waitUntil([&] { return history.loadAll().size() == 1; }));
     EXPECT_EQ(history.loadAll()[0].text, "Hello world");
+    if (!GetParam().logged.empty())
+        EXPECT_THAT(debugLog.messages(), Contains(GetParam().logged));
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, AHostileClipboardOwner, testing::ValuesIn(hostileOwners),
