@@ -18,11 +18,13 @@
 //   milliseconds after it came, its other requests answered meanwhile, as an
 //   office program rendering a large selection in many forms does;
 // - "copy-when-read <now|previous> <once|always> <hex>": takes the clipboard
-//   with that text right after it has next answered a request for its text
-//   (or after every one), stamped with the server's time then, or with the
-//   time of its copy before, the oldest the server takes while that is the
-//   clipboard's last change, as an application handling an old key's event
-//   late does.
+//   with that text as it answers the next request for its text (or every
+//   one): once the answer is on the requestor's property, before the
+//   requestor is told it is there, so that whatever the requestor does after
+//   its read comes after the copy; stamped with the server's time then, or
+//   with the time of its copy before, the oldest the server takes while that
+//   is the clipboard's last change, as an application handling an old key's
+//   event late does.
 // It refuses a request for a form it does not offer; with "--answer
 // offered-forms" it leaves such a request unanswered, as some clipboard tools
 // do, and with "--answer form-list" it tells its forms but leaves every
@@ -324,6 +326,9 @@ private:
             return;
         } else if (form != forms_.end()) {
             send(request.requestor, notice.property, *form);
+            if (copyWhenRead_ && (request.target == utf8_ || request.target == plainText_))
+                copy(copyWhenReadAlways_ ? *copyWhenRead_ : *std::exchange(copyWhenRead_, std::nullopt),
+                     whenReadStampedNow_);
         } else if (ignored_ == Ignored::otherForms) {
             return;
         } else {
@@ -332,9 +337,6 @@ private:
         xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&notice));
         xcb_flush(connection_);
-        if (copyWhenRead_ && (request.target == utf8_ || request.target == plainText_))
-            copy(copyWhenReadAlways_ ? *copyWhenRead_ : *std::exchange(copyWhenRead_, std::nullopt),
-                 whenReadStampedNow_);
     }
 
     // Puts `form` on the requestor's property, or the mark of one sent in
