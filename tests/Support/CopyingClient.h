@@ -56,9 +56,10 @@ public:
     // while the user copies. Any thread. A text over 64 KiB is sent in pieces
     // (INCR), as the selection protocol asks of large forms.
     void startCopying(const std::string& text, std::chrono::microseconds after = {});
-    // Asks for `text` to be copied right after the client has next answered a
-    // request for its text (or after every one), as a user copying while the
-    // clipboard is read.
+    // Asks for `text` to be copied as the client answers its next request for
+    // its text (or every one), as a user copying while the clipboard is read:
+    // before the requestor is told that its answer is there, so that whatever
+    // the requestor does after its read comes after the copy.
     void copyWhenRead(const std::string& text, Stamp stamp, bool everyTime = false);
     // Copies `text` at once in `forms` forms: UTF8_STRING holding the text,
     // then "application/x-qel-form-2" and on, each holding the text followed

@@ -26,11 +26,13 @@
 //   text/plain;charset=utf-8, and as UTF8_STRING sent in pieces that never
 //   end, each the text over and over, the form's size told as one piece's;
 // - "copy-when-read <now|previous> <once|always> <hex>": takes the clipboard
-//   with that text right after it has next answered a request for its text
-//   (or after every one), stamped with the server's time then, or with the
-//   time of its copy before, the oldest the server takes while that is the
-//   clipboard's last change, as an application handling an old key's event
-//   late does.
+//   with that text as it answers the next request for its text (or every
+//   one): once the answer is on the requestor's property, before the
+//   requestor is told it is there, so that whatever the requestor does after
+//   its read comes after the copy; stamped with the server's time then, or
+//   with the time of its copy before, the oldest the server takes while that
+//   is the clipboard's last change, as an application handling an old key's
+//   event late does.
 // It refuses a request for a form it does not offer; with "--answer
 // offered-forms" it leaves such a request unanswered, as some clipboard tools
 // do, and with "--answer form-list" it tells its forms but leaves every
@@ -391,6 +393,9 @@ private:
             return;
         } else if (form != forms_.end()) {
             send(request.requestor, notice.property, form->target, 8, form->bytes, form->endless);
+            if (copyWhenRead_ && (request.target == utf8_ || request.target == plainText_))
+                copy(copyWhenReadAlways_ ? *copyWhenRead_ : *std::exchange(copyWhenRead_, std::nullopt),
+                     whenReadStampedNow_);
         } else if (ignored_ == Ignored::otherForms) {
             return;
         } else {
@@ -399,9 +404,6 @@ private:
         xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&notice));
         xcb_flush(connection_);
-        if (copyWhenRead_ && (request.target == utf8_ || request.target == plainText_))
-            copy(copyWhenReadAlways_ ? *copyWhenRead_ : *std::exchange(copyWhenRead_, std::nullopt),
-                 whenReadStampedNow_);
     }
 
     // Puts `bytes` on the requestor's property, in units of `format` bits,

@@ -83,6 +83,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -93,11 +94,14 @@
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
+#include <spawn.h>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -172,17 +176,25 @@ QString readClipboard(QClipboard::Mode mode)
     return text;
 }
 
-// Stops this process for `time`: a child of its own continues it.
+// Stops this process for `time`: a shell stops it, waits and continues it,
+// while this thread waits for the shell to end, so the continuing can never
+// come before the stop however late either runs. The shell is spawned, not
+// forked off: a fork of this multithreaded process, instrumented under the
+// sanitizers, is no safe place to run code in.
 void stopFor(std::chrono::milliseconds time)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        usleep(static_cast<useconds_t>(time.count() * 1000));
-        kill(getppid(), SIGCONT);
-        _exit(0);
+    const std::string process = std::to_string(getpid());
+    const std::string seconds = std::to_string(static_cast<double>(time.count()) / 1000);
+    const char* const arguments[] = {
+        "sh",   "-c", "kill -STOP \"$1\"; sleep \"$2\"; kill -CONT \"$1\"", "sh", process.c_str(), seconds.c_str(),
+        nullptr};
+    pid_t shell = 0;
+    if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0) {
+        std::fputs("qel-test-text-field: cannot start the shell that stops it\n", stderr);
+        return;
     }
-    raise(SIGSTOP);
-    waitpid(child, nullptr, 0);
+    while (waitpid(shell, nullptr, 0) < 0 && errno == EINTR)
+        ;
 }
 
 // Stops the X server for `time`: a helper process of its own stops and
