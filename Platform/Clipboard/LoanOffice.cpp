@@ -316,7 +316,7 @@ void LoanOffice::readWindowEvents()
             // Qt keeps believing it owns a selection that a client has taken
             // with a time stamp not later than its own.
             if (const std::optional<Selection> selection = holders_.note(event))
-                selectionTaken(*selection, event.window);
+                selectionTaken(*selection, {event.window, event.ownerTime});
             continue;
         }
         for (const std::shared_ptr<LoanState>& loan : std::vector(loans_)) {
@@ -476,12 +476,24 @@ std::shared_ptr<LoanState> LoanOffice::newestLoanIn(Selection selection) const
 // An application pasted into may copy what it was pasted, and a clipboard
 // manager take that copy at once, before this thread has looked: the first
 // taking tells that the copy is the user's, and a later taking of it, by a
-// client that keeps what is copied, is the user's copy too.
-void LoanOffice::selectionTaken(Selection selection, std::uint32_t owner)
+// client that keeps what is copied, is the user's copy too. A client keeping a
+// lent text that takes the selection anew keeps its copy: some do whenever
+// their copy is read, as a check reads it, and reading it each time would
+// never end.
+void LoanOffice::selectionTaken(Selection selection, const Holder& taking)
 {
-    if (lendingOf(selection).saved && !textStillThere(selection) && isPastedIntosWindow(selection, owner)) {
-        userCopied(selection);
-        return;
+    Lending& lending = lendingOf(selection);
+    if (lending.saved && !textStillThere(selection)) {
+        if (isPastedIntosWindow(selection, taking.owner)) {
+            userCopied(selection);
+            return;
+        }
+        if (lending.checking) {
+            lending.takenByAnotherWhileChecking |= taking.owner != lending.checking->owner;
+        } else if (lending.copy && taking.owner == lending.copy->owner) {
+            lending.copy = taking;
+            return;
+        }
     }
     selectionLost(selection);
 }
@@ -508,6 +520,7 @@ void LoanOffice::selectionLost(Selection selection)
         return;
     }
     lending.checking = holder;
+    lending.takenByAnotherWhileChecking = false;
     if (!checks_)
         checks_.emplace(1);
     checks_->submit([this, selection, holder = *holder, stop = quitting_.get_token()] {
@@ -545,13 +558,15 @@ void LoanOffice::checked(Selection selection, const Holder& holder, const std::o
             userCopied(selection);
         } else {
             lending.copy = holder;
-            if (holders_.holderOf(selection) != holder) {
-                selectionLost(selection); // taken again meanwhile
-            } else if (const std::shared_ptr<LoanState> newest = newestLoanIn(selection);
-                       newest && text != newest->text) {
+            const std::optional<Holder> now = holders_.holderOf(selection);
+            if (now != holder && (!now || now->owner != holder.owner || lending.takenByAnotherWhileChecking)) {
+                selectionLost(selection); // taken by another meanwhile
+            } else {
+                lending.copy = now; // or by itself anew (see selectionTaken())
                 // A copy of a text that has grown since is taken back, so
                 // that its application pastes all of it.
-                takeBack(selection, newest);
+                if (const std::shared_ptr<LoanState> newest = newestLoanIn(selection); newest && text != newest->text)
+                    takeBack(selection, newest);
             }
         }
     }

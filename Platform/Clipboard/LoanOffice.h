@@ -75,8 +75,10 @@ private:
         // saved were pasted into: a copy they make is the user's.
         std::vector<pid_t> pastedInto;
         // The new holder whose text is being read, to tell a copy of a lent
-        // text from the user's copy.
+        // text from the user's copy, and whether another client has taken the
+        // selection since the read began.
         std::optional<Holder> checking;
+        bool takenByAnotherWhileChecking = false;
     };
 
     using Clock = LoanState::Clock;
@@ -98,9 +100,9 @@ private:
     bool isLent(Selection selection) const;
     // The newest loan whose text `selection` holds; none when none does.
     std::shared_ptr<LoanState> newestLoanIn(Selection selection) const;
-    // A client took `selection`, as the server's notices tell, in the order
+    // `taking` took `selection`, as the server's notices tell, in the order
     // clients took it.
-    void selectionTaken(Selection selection, std::uint32_t owner);
+    void selectionTaken(Selection selection, const Holder& taking);
     // A new holder of a selection whose lent text is not there: its text is
     // read, off this thread, to tell a copy of a lent text from the user's.
     void selectionLost(Selection selection);

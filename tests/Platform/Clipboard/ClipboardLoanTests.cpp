@@ -644,6 +644,24 @@ TEST_F(ClipboardLoanTest, AClipboardManagerKeepingTheLentTextThatExitsLeavesTheU
     EXPECT_TRUE(usersContentsComeBack());
 }
 
+// A client keeping the lent text that takes the clipboard anew whenever its
+// copy is read, as this process reads it to tell whose copy it is: it is
+// judged once, not read again at each of its takings, and what the user had
+// comes back over its copy.
+TEST_F(ClipboardLoanTest, AKeeperRetakingTheClipboardAtEachReadIsJudgedOnce)
+{
+    const ClipboardLoan loan = lent("dictated words");
+    EXPECT_EQ(user->clipboardText(), "dictated words"); // read, as a manager reads what is copied
+    TestSupport::CopyingClient keeping;
+    keeping.copyWhenRead("dictated words", TestSupport::CopyingClient::Stamp::now, true);
+    keeping.startCopying("dictated words");
+    ASSERT_TRUE(keeping.waitUntilCopied());
+    pasteKeyIsOut(loan);
+    EXPECT_TRUE(isOverWithin(loan, 10s));
+    // Not after a read that happens to come too late to start another.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return user->clipboardHolds(TestSupport::sampleClipboard()); }, 5s));
+}
+
 // What an application pasted into copies is the user's copy, though it is
 // exactly the text it was pasted and a clipboard manager read that text: it
 // stays, here copied once its own paste is over while another application's
