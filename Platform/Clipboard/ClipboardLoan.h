@@ -60,9 +60,11 @@ struct PasteTarget {
 // handled yet, pastes the user's copy. But a client that takes the selection
 // with a copy of a text lent there, as a clipboard manager keeping what is
 // copied does, keeps it for the loans: the saved contents come back over that
-// copy at their end, and a loan made meanwhile takes the selection back from
-// it. Its applications' reads of that copy go unseen, so a loan whose text a
-// copy holds takes no more text.
+// copy at their end, or over nothing where the client has gone meanwhile, and
+// a loan made meanwhile takes the selection back from it. Its applications'
+// reads of that copy go unseen, so a loan whose text a copy holds takes no
+// more text. What an application that a lent text was pasted into copies is
+// the user's whatever it holds, and so is a keeping client's copy of it.
 //
 // What another application holds in a selection is read on a thread other
 // than the main thread, which also takes in the microphone's audio, and for
