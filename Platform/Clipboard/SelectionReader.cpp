@@ -235,7 +235,7 @@ SelectionRead readForms(Selection selection, std::uint32_t asOf, std::stop_token
                         const SelectionReadBounds& bounds, bool textAlone)
 {
     const Clock::time_point deadline = Clock::now() + bounds.time;
-    SelectionStationLease station;
+    const ObjectPool<SelectionStation>::Lease station = takeSelectionStation();
     ReadWait wait(station->connection(), deadline, std::move(stop));
     SelectionTransfer transfer(*station, wait, selection, asOf);
     SelectionRead read;

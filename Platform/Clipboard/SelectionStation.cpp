@@ -1,31 +1,8 @@
 #include "Platform/Clipboard/SelectionStation.h"
 
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace Platform {
-
-namespace {
-
-// The stations no read uses now.
-struct FreeStations {
-    std::mutex mutex;
-    // Room for every station ever made, so that giving one back, in a
-    // destructor, never allocates.
-    std::vector<std::unique_ptr<SelectionStation>> stations;
-    std::size_t made = 0;
-};
-
-FreeStations& freeStations()
-{
-    // Never destroyed, so that a read ending on another thread as the program
-    // exits still has somewhere to put its station back.
-    static FreeStations* const stations = new FreeStations;
-    return *stations;
-}
-
-} // namespace
 
 SelectionStation::SelectionStation()
     : window_(xcb_generate_id(connection_.raw())), clipboard_(connection_.atom("CLIPBOARD")),
@@ -46,28 +23,17 @@ xcb_atom_t SelectionStation::nextProperty()
     return properties_[reads_++ % propertyCount];
 }
 
-SelectionStationLease::SelectionStationLease()
+ObjectPool<SelectionStation>::Lease takeSelectionStation()
 {
-    FreeStations& free = freeStations();
-    {
-        std::lock_guard lock(free.mutex);
-        if (!free.stations.empty()) {
-            station_ = std::move(free.stations.back());
-            free.stations.pop_back();
-            return;
-        }
-        free.stations.reserve(++free.made);
+    // Never destroyed, so that a read ending on another thread as the program
+    // exits still has somewhere to put its station back.
+    static auto* const stations = new ObjectPool<SelectionStation>([] { return std::make_unique<SelectionStation>(); });
+    for (;;) {
+        ObjectPool<SelectionStation>::Lease station = stations->take();
+        if (!xcb_connection_has_error(station->connection().raw()))
+            return station;
+        station.discard();
     }
-    station_ = std::make_unique<SelectionStation>();
-}
-
-SelectionStationLease::~SelectionStationLease()
-{
-    if (xcb_connection_has_error(station_->connection().raw()))
-        return;
-    FreeStations& free = freeStations();
-    std::lock_guard lock(free.mutex);
-    free.stations.push_back(std::move(station_));
 }
 
 } // namespace Platform

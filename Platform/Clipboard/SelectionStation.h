@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Concurrency/ObjectPool.h"
 #include "Platform/Desktop/X11Connection.h"
 
 #include <array>
@@ -17,7 +18,7 @@ namespace Platform {
 // what comes to the window late, meant for a property of a read before, is
 // told from what a read waits for.
 //
-// One read at a time uses a station: take one with a SelectionStationLease.
+// One read at a time uses a station: see takeSelectionStation().
 class SelectionStation {
 public:
     // Throws X11Unavailable without a display.
@@ -51,20 +52,8 @@ private:
 // are in use, and so one per read going on at once. It goes back to the free
 // ones as the lease ends. A station is closed only once its connection has
 // broken, which took its window away already: no window that an owner may
-// still write to is destroyed while the program runs.
-class SelectionStationLease {
-public:
-    // Throws X11Unavailable without a display.
-    SelectionStationLease();
-    ~SelectionStationLease();
-    SelectionStationLease(const SelectionStationLease&) = delete;
-    SelectionStationLease& operator=(const SelectionStationLease&) = delete;
-
-    SelectionStation& operator*() const { return *station_; }
-    SelectionStation* operator->() const { return station_.get(); }
-
-private:
-    std::unique_ptr<SelectionStation> station_;
-};
+// still write to is destroyed while the program runs. Throws X11Unavailable
+// without a display.
+ObjectPool<SelectionStation>::Lease takeSelectionStation();
 
 } // namespace Platform

@@ -33,6 +33,10 @@ public:
         T& operator*() const { return *object_; }
         T* operator->() const { return object_.get(); }
 
+        // The object is fit for no further caller (a connection it holds has
+        // broken, say): it goes with the lease rather than back to the pool.
+        void discard() { object_.reset(); }
+
     private:
         ObjectPool* pool_;
         std::unique_ptr<T> object_;

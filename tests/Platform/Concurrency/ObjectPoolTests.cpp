@@ -28,4 +28,14 @@ TEST(ObjectPool, APreparedObjectServesTheFirstCallerWithoutMakingAnother)
     EXPECT_EQ(counting.made, 2);
 }
 
+TEST(ObjectPool, ADiscardedObjectIsNotLentAgain)
+{
+    CountingPool counting;
+    {
+        auto broken = counting.pool.take();
+        broken.discard();
+    }
+    EXPECT_EQ(*counting.pool.take(), 2);
+}
+
 } // namespace
