@@ -440,8 +440,12 @@ void LoanOffice::giveBackOverCopySoon(Selection selection)
             // A new holder's check ends in another giving back.
             if (!lending.saved || isLent(selection) || lending.checking)
                 return;
+            // The keeping client itself may have taken the selection anew
+            // since, as some do whenever their copy is read, its notice not
+            // here yet: its window tells.
+            const std::optional<Holder> holder = holders_.holderOf(selection);
             try {
-                if (lending.copy && holders_.holderOf(selection) == lending.copy)
+                if (lending.copy && holder && holder->owner == lending.copy->owner)
                     setClipboardContents(*lending.saved, selection);
             } catch (const ClipboardUnavailable& error) {
                 logGivingBackFailed(error);
