@@ -3,9 +3,12 @@
 #include "Platform/Desktop/FrontmostApplication.h"
 #include "Platform/Desktop/WindowProcess.h"
 #include "Platform/Desktop/X11Connection.h"
+#include "Support/Keyboard.h"
 #include "Support/TestWindow.h"
 
 #include <QByteArray>
+
+#include <X11/keysym.h>
 
 #include <csignal>
 #include <filesystem>
@@ -44,11 +47,12 @@ std::string pageSource(std::chrono::milliseconds busyOnControlKey)
 <textarea autofocus rows="12" cols="80"></textarea>
 <script>
 const field = document.querySelector("textarea");
-// Chromium drops the keys that come before the page's first frame is drawn:
-// the area counts as focused from the next frame on.
-let drawn = false;
+// Chromium drops the keys that come before the page's first frame has reached
+// the browser, which a frame drawn in the page does not tell, the more so on a
+// loaded machine: the area counts as focused once a key has reached the page.
+let keyed = false;
 function report() {
-    const focused = drawn && document.hasFocus() && document.activeElement === field;
+    const focused = keyed && document.hasFocus() && document.activeElement === field;
     document.title = (focused ? "focused:" : "unfocused:") + encodeURIComponent(field.value);
 }
 field.addEventListener("input", report);
@@ -56,8 +60,8 @@ for (const event of ["focus", "blur"]) {
     field.addEventListener(event, report);
     window.addEventListener(event, report);
 }
+window.addEventListener("keydown", () => { keyed = true; report(); }, {capture: true});
 report();
-requestAnimationFrame(() => requestAnimationFrame(() => { drawn = true; report(); }));
 )";
     if (busyOnControlKey.count() > 0)
         page += "const busy = " + std::to_string(busyOnControlKey.count()) + ";\n" +
@@ -193,9 +197,20 @@ void ChromiumPage::start(const Options& options)
     // The window manager activates a new window; this is for one that holds
     // back.
     activateWindow(window_);
+    // Shift, which types nothing, now and then until a key has reached the
+    // page.
+    std::chrono::steady_clock::time_point lastShift;
     const bool focused = waitUntil([&] {
+        if (Platform::focusWindow() != window_)
+            return false;
         const std::optional<Report> report = reportIn(windowTitle(window_));
-        return Platform::focusWindow() == window_ && report && report->focused;
+        if (report && report->focused)
+            return true;
+        if (std::chrono::steady_clock::now() - lastShift >= std::chrono::milliseconds(250)) {
+            pressKeys({XK_Shift_L});
+            lastShift = std::chrono::steady_clock::now();
+        }
+        return false;
     });
     if (!focused)
         throw std::runtime_error("Chromium's page did not come up with its text area focused");

@@ -27,7 +27,8 @@ public:
         std::chrono::milliseconds busyOnControlKey{0};
     };
 
-    // Throws std::runtime_error when the page did not come up focused in time.
+    // Returns once keys reach the text area; throws std::runtime_error when
+    // the page did not come up focused in time.
     ChromiumPage();
     explicit ChromiumPage(const Options& options);
     ~ChromiumPage();
