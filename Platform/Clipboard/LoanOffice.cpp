@@ -493,7 +493,10 @@ void LoanOffice::selectionTaken(Selection selection, const Holder& taking)
             return;
         }
         if (lending.checking) {
-            lending.takenByAnotherWhileChecking |= taking.owner != lending.checking->owner;
+            // A taking by this process, a loan's that came just before the
+            // check began, is not another client's copy.
+            lending.takenByAnotherWhileChecking |=
+                taking.owner != lending.checking->owner && !isQtsWindow(taking.owner);
         } else if (lending.copy && taking.owner == lending.copy->owner) {
             lending.copy = taking;
             return;
@@ -558,12 +561,19 @@ void LoanOffice::checked(Selection selection, const Holder& holder, const std::o
     }
     lending.checking.reset();
     if (lending.saved && !textStillThere(selection)) {
-        if (!keepsALentText(selection, holder, text)) {
+        // A holder that no notice had told of when its check began, as one
+        // that took the selection a moment before, is known by the notice of
+        // its window's taking that came meanwhile.
+        const std::optional<Holder> now = holders_.holderOf(selection);
+        Holder judged = holder;
+        if (holder.since == XCB_CURRENT_TIME && now && now->owner == holder.owner &&
+            !lending.takenByAnotherWhileChecking)
+            judged = *now;
+        if (!keepsALentText(selection, judged, text)) {
             userCopied(selection);
         } else {
-            lending.copy = holder;
-            const std::optional<Holder> now = holders_.holderOf(selection);
-            if (now != holder && (!now || now->owner != holder.owner || lending.takenByAnotherWhileChecking)) {
+            lending.copy = judged;
+            if (now != judged && (!now || now->owner != judged.owner || lending.takenByAnotherWhileChecking)) {
                 selectionLost(selection); // taken by another meanwhile
             } else {
                 lending.copy = now; // or by itself anew (see selectionTaken())
