@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -35,7 +34,11 @@ public:
 
         // The object is fit for no further caller (a connection it holds has
         // broken, say): it goes with the lease rather than back to the pool.
-        void discard() { object_.reset(); }
+        void discard()
+        {
+            object_.reset();
+            pool_->forgetOne();
+        }
 
     private:
         ObjectPool* pool_;
@@ -52,27 +55,47 @@ public:
                 return Lease(*this, std::move(object));
             }
         }
-        return Lease(*this, make_());
+        return Lease(*this, makeOne());
     }
 
     // Makes one object now, for the first caller: whatever making it costs
     // is paid here rather than by the call that first needs it.
-    void prepare() { giveBack(make_()); }
+    void prepare() { giveBack(makeOne()); }
 
 private:
-    // Runs in a destructor: an object the list has no room for is dropped.
+    // The list of free objects keeps room for every object made, so that
+    // giving one back, in a destructor, never allocates nor drops it.
+    std::unique_ptr<T> makeOne()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            free_.reserve(made_ + 1);
+            ++made_;
+        }
+        try {
+            return make_();
+        } catch (...) {
+            forgetOne();
+            throw;
+        }
+    }
+
+    void forgetOne() noexcept
+    {
+        std::lock_guard lock(mutex_);
+        --made_;
+    }
+
     void giveBack(std::unique_ptr<T> object) noexcept
     {
         std::lock_guard lock(mutex_);
-        try {
-            free_.push_back(std::move(object));
-        } catch (const std::bad_alloc&) {
-        }
+        free_.push_back(std::move(object));
     }
 
     std::function<std::unique_ptr<T>()> make_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<T>> free_;
+    std::size_t made_ = 0;
 };
 
 } // namespace Platform
